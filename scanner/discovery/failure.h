@@ -1,0 +1,41 @@
+// Failures as values: every operation that can fail returns an Expected<T>
+// (or a std::optional<Failure>) that its caller tests at once.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace scanner {
+
+// What went wrong, as a text fit to be shown to the user.
+struct Failure {
+  std::string text;
+};
+
+// Either a value of T or the Failure that prevented it.
+template <class T>
+class Expected {
+ public:
+  Expected(T value) : state_(std::move(value)) {}
+  Expected(Failure failure) : state_(std::move(failure)) {}
+
+  bool ok() const { return std::holds_alternative<T>(state_); }
+  explicit operator bool() const { return ok(); }
+
+  // Only valid when ok().
+  T& value() { return std::get<T>(state_); }
+  const T& value() const { return std::get<T>(state_); }
+  T* operator->() { return &value(); }
+
+  // Only valid when !ok().
+  const Failure& failure() const { return std::get<Failure>(state_); }
+
+ private:
+  std::variant<T, Failure> state_;
+};
+
+// The system's text for the error number `err`.
+std::string errorText(int err);
+
+}  // namespace scanner

@@ -1,0 +1,45 @@
+#include "discovery/listener.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <string_view>
+#include <thread>
+
+#include "discovery/broadcast.h"
+
+namespace scanner {
+
+namespace {
+
+// How long to wait before reading again after a read that failed, so that a
+// socket that fails every read cannot keep a core busy.
+constexpr auto kPauseAfterFailedRead = std::chrono::milliseconds(20);
+
+}  // namespace
+
+void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError) {
+  std::array<std::byte, kReadBufferSize> buffer;
+  for (;;) {
+    const Received received = socket.receive(buffer);
+    if (received.count <= 0) {
+      if (received.count < 0 && received.error != EINTR) {
+        std::this_thread::sleep_for(kPauseAfterFailedRead);
+      }
+      continue;
+    }
+    // recvfrom reports a failure only without data, so a read error that
+    // comes with bytes cannot arise here.
+    const auto sender = senderAddress(received.sender, received.senderLength);
+    if (!sender) {
+      showError("Failed to get remote IP of sync message from " + sender.failure().text);
+      continue;
+    }
+    const std::string_view payload(reinterpret_cast<const char*>(buffer.data()),
+                                   static_cast<std::size_t>(received.count));
+    handover.put(syncMessage{sender.value(), parseBroadcast(payload)});
+    return;
+  }
+}
+
+}  // namespace scanner

@@ -1,0 +1,26 @@
+// The discovery listener: turns the first usable sync broadcast into a
+// syncMessage for the scan flow.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "discovery/handover.h"
+#include "discovery/sync_socket.h"
+
+namespace scanner {
+
+// The largest payload read from one datagram; the rest of a longer one is lost.
+inline constexpr std::size_t kReadBufferSize = 1024;
+
+// Shows an error box with `text` and returns once the user has dismissed it.
+using ErrorBox = std::function<void(const std::string& text)>;
+
+// Reads datagrams from `socket` until one of at least one byte comes from an
+// IPv4 sender, puts its syncMessage into `handover` (blocking until it is
+// taken) and returns. Empty datagrams and failed reads are passed over
+// silently; a sender that is no IPv4 address is reported through `showError`.
+void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError);
+
+}  // namespace scanner

@@ -1,0 +1,40 @@
+#include "discovery/unique_fd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scanner {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+Expected<Pipe> openPipe(bool nonBlocking) {
+  int fds[2];
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
+  if (::pipe2(fds, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)) != 0) {
+    return Failure{"cannot create a pipe: " + errorText(errno)};
+  }
+  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+#else
+  // No pipe2 here: no other thread of ours spawns processes before this is set.
+  if (::pipe(fds) != 0) return Failure{"cannot create a pipe: " + errorText(errno)};
+  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (nonBlocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  return pipe;
+#endif
+}
+
+}  // namespace scanner

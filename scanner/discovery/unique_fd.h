@@ -1,0 +1,39 @@
+// Owned file descriptors: closed when their owner goes away.
+#pragma once
+
+#include <utility>
+
+#include "discovery/failure.h"
+
+namespace scanner {
+
+// Owns one descriptor (or none, -1) and closes it on destruction or reset().
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes the descriptor now, if there is one.
+  void reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// Both ends of a close-on-exec pipe.
+struct Pipe {
+  UniqueFd readEnd;
+  UniqueFd writeEnd;
+};
+
+// Opens a pipe whose ends are close-on-exec; `nonBlocking` applies to both.
+Expected<Pipe> openPipe(bool nonBlocking);
+
+}  // namespace scanner

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs, on Debian or Ubuntu, whatever the build and the tests need and
+# the machine does not have yet. Uses sudo when not run as root.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake make pkg-config libgtest-dev libgtk-3-dev
+  # running the scanner: the URL opener
+  xdg-utils
+  # end-to-end tests: an X server, a private session bus, accessibility, keys
+  xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+  iproute2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

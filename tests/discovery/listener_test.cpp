@@ -1,0 +1,173 @@
+#include "discovery/listener.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+namespace scanner {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+const Ipv4Address kLoopback{{127, 0, 0, 1}};
+
+// Sends one datagram from `from` (any loopback address) to `port` on 127.0.0.1.
+void sendFrom(Ipv4Address from, std::uint16_t port, const std::string& payload) {
+  auto sender = SyncSocket::open(0, from);
+  ASSERT_TRUE(sender.ok()) << sender.failure().text;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::sendto(sender->descriptor(), payload.data(), payload.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&to), sizeof to),
+            static_cast<ssize_t>(payload.size()));
+}
+
+// A listener on its own loopback socket, run on a thread as the scan flow runs it.
+class Listener : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto socket = SyncSocket::open(0, kLoopback);
+    ASSERT_TRUE(socket.ok()) << socket.failure().text;
+    socket_.emplace(std::move(socket.value()));
+    auto handover = Handover::create();
+    ASSERT_TRUE(handover.ok());
+    handover_ = std::move(handover.value());
+  }
+  void TearDown() override {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void start() {
+    thread_ = std::thread([this] {
+      listen(*socket_, *handover_, [this](const std::string&) { ++errorBoxes_; });
+    });
+  }
+  void send(const std::string& payload, Ipv4Address from = kLoopback) {
+    sendFrom(from, socket_->port(), payload);
+  }
+  syncMessage takeDiscovery() {
+    syncMessage message = handover_->take();
+    thread_.join();
+    return message;
+  }
+
+  std::optional<SyncSocket> socket_;
+  std::unique_ptr<Handover> handover_;
+  std::thread thread_;
+  std::atomic<int> errorBoxes_ = 0;
+};
+
+TEST_F(Listener, HandsOverTheFirstNonEmptyDatagramAndReadsNoFurther) {
+  start();
+  send("");
+  send("", Ipv4Address{{127, 0, 0, 9}});
+  send("LN=first\n", Ipv4Address{{127, 0, 0, 5}});
+  send("LN=second\n", Ipv4Address{{127, 0, 0, 6}});
+
+  const syncMessage found = takeDiscovery();
+  EXPECT_EQ(found.licenseName, "first");
+  EXPECT_EQ(found.address, (Ipv4Address{{127, 0, 0, 5}}));
+  EXPECT_EQ(errorBoxes_, 0);
+
+  // The listener has ended; the second instance's datagram was never read.
+  std::array<std::byte, 64> buffer;
+  const Received left = socket_->receive(buffer);
+  ASSERT_GT(left.count, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), left.count), "LN=second\n");
+}
+
+TEST_F(Listener, TakesTheAddressFromTheSenderNotFromThePayload) {
+  start();
+  send("IP=10.9.8.7\nLN=Lab 3\nADDR=192.168.1.20", Ipv4Address{{127, 0, 0, 5}});
+  const syncMessage found = takeDiscovery();
+  EXPECT_EQ(dottedDecimal(found.address), "127.0.0.5");
+  EXPECT_EQ(found.licenseName, "Lab 3");
+}
+
+TEST_F(Listener, AnyNonEmptyPayloadIsADiscovery) {
+  start();
+  send("hello");
+  EXPECT_EQ(takeDiscovery().licenseName, "<unknown>");
+}
+
+struct LongDatagram {
+  const char* what;
+  std::size_t nameStartsAt;  // byte offset of "LN=" in a 1500-byte datagram
+  std::string expectedName;
+};
+
+void PrintTo(const LongDatagram& c, std::ostream* os) { *os << c.what; }
+
+class ListenerCutsLongDatagrams : public Listener,
+                                  public testing::WithParamInterface<LongDatagram> {};
+
+TEST_P(ListenerCutsLongDatagrams, ParsesOnlyTheFirst1024Bytes) {
+  const LongDatagram& c = GetParam();
+  std::string payload(c.nameStartsAt - 1, 'p');
+  payload += "\nLN=";
+  payload += std::string(1500 - payload.size(), 'n');
+  ASSERT_EQ(payload.size(), 1500u);
+
+  start();
+  send(payload);
+  EXPECT_EQ(takeDiscovery().licenseName, c.expectedName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListenerCutsLongDatagrams,
+    testing::Values(LongDatagram{"name_after_the_cut", 1100, "<unknown>"},
+                    LongDatagram{"name_across_the_cut", 1000, std::string(1024 - 1003, 'n')},
+                    LongDatagram{"key_cut_in_half", 1023, "<unknown>"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Listener, PassesOverFailedReadsSilently) {
+  // Reads that time out fail without data, again and again, until a datagram comes.
+  timeval timeout{0, 1000};
+  ASSERT_EQ(::setsockopt(socket_->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout),
+            0);
+  start();
+  std::this_thread::sleep_for(200ms);
+  send("LN=late");
+  EXPECT_EQ(takeDiscovery().licenseName, "late");
+  EXPECT_EQ(errorBoxes_, 0);
+}
+
+TEST(SyncSocket, SecondOpenOfAHeldPortFailsWithTheSystemsText) {
+  auto first = SyncSocket::open(0, kLoopback);
+  ASSERT_TRUE(first.ok());
+  auto second = SyncSocket::open(first->port());
+  ASSERT_FALSE(second.ok());
+  EXPECT_NE(second.failure().text.find("Address already in use"), std::string::npos)
+      << second.failure().text;
+}
+
+TEST(SyncSocket, IsCloseOnExec) {
+  auto socket = SyncSocket::open(0, kLoopback);
+  ASSERT_TRUE(socket.ok());
+  EXPECT_TRUE(::fcntl(socket->descriptor(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(SenderAddress, RefusesWhatIsNoIpv4Address) {
+  sockaddr_storage none{};
+  EXPECT_EQ(senderAddress(none, 0).failure().text, "<nil>");
+  sockaddr_storage unixAddress{};
+  unixAddress.ss_family = AF_UNIX;
+  EXPECT_FALSE(senderAddress(unixAddress, sizeof(sockaddr_in)).ok());
+}
+
+}  // namespace
+}  // namespace scanner
