@@ -1,0 +1,57 @@
+// The dialog facility: the three kinds of box the scanner shows. Every call
+// may come from any thread, also while another thread is blocked; no box
+// depends on the calling thread's being free. One backend file implements
+// this interface for each desktop.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "discovery/failure.h"
+
+namespace scanner::dialogs {
+
+// Starts the facility's set-up in the background so that the first box
+// appears sooner; optional, never blocks.
+void prepare();
+
+// Shows a modal alert of the critical kind with `text` as its headline and
+// the platform's single acknowledgement button, and returns once the user
+// has dismissed it. A box that cannot be shown is passed over.
+void showError(const std::string& text);
+
+// An indeterminate progress box on screen, with a way for the user to cancel it.
+class ProgressBox {
+ public:
+  struct State;  // the backend's
+  explicit ProgressBox(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+  // Readable (for poll) once the box has ended by itself: the user cancelled
+  // it or it broke down. It stays unreadable when close() ends the box.
+  int endEvent() const;
+
+  // Ends the box and returns only once it is gone from the screen.
+  void close();
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// Shows a progress box whose bar pulses without end, with `title` as its
+// description line, or returns why it cannot be shown.
+Expected<ProgressBox> showProgress(const std::string& title);
+
+// A question with two answers.
+struct Question {
+  std::string title;        // the headline
+  std::string text;         // the message below it
+  std::string okLabel;      // the default button's label
+  std::string cancelLabel;  // the cancel button's label
+};
+
+// Shows a modal alert of the ordinary kind with the cancel button, then the
+// OK button; OK is the default. True only when the user chose OK; any other
+// way the box ends, and any failure to show it, is false.
+bool ask(const Question& question);
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,269 @@
+// The dialog facility on Linux and other freedesktop systems: GTK 3, in
+// process. GTK is not thread-safe, so one UI thread of the facility's own
+// initialises it and runs its main loop; every box request from any other
+// thread is handed to that thread, and the caller waits for what it needs.
+
+#include <gtk/gtk.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <unistd.h>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/program_name.h"
+#include "discovery/unique_fd.h"
+
+namespace scanner::dialogs {
+
+namespace {
+
+// The interval at which the progress bar moves.
+constexpr guint kPulseMilliseconds = 100;
+// The widest a message line grows before it wraps, in characters.
+constexpr int kMessageWidthChars = 60;
+
+// Keeps GLib's and GTK's diagnostics off the console: the program's boxes
+// are its only report.
+GLogWriterOutput discardLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+  return G_LOG_WRITER_HANDLED;
+}
+void discardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The UI thread: started once, on first use; runs GTK's main loop for the
+// rest of the process and is never joined.
+class UiThread {
+ public:
+  // The running UI thread, or why GTK could not be set up (no display).
+  static Expected<UiThread*> get() {
+    UiThread& ui = instance();
+    ui.ready_.wait();
+    if (!ui.ready_.get().empty()) return Failure{ui.ready_.get()};
+    return &ui;
+  }
+  static void start() { instance(); }
+
+  // Runs `task` on the UI thread, soon; returns at once.
+  void post(std::function<void()> task) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(task));
+    g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
+  }
+
+  // Runs `task` on the UI thread and returns what it returned.
+  template <class Result>
+  Result call(std::function<Result()> task) {
+    std::promise<Result> done;
+    post([&] {
+      if constexpr (std::is_void_v<Result>) {
+        task();
+        done.set_value();
+      } else {
+        done.set_value(task());
+      }
+    });
+    return done.get_future().get();
+  }
+
+ private:
+  static UiThread& instance() {
+    static UiThread ui;  // never destroyed before the process ends: see main
+    return ui;
+  }
+
+  UiThread() {
+    std::promise<std::string> initialised;
+    ready_ = initialised.get_future().share();
+    std::thread([promise = std::move(initialised)]() mutable {
+      g_log_set_writer_func(discardLog, nullptr, nullptr);
+      g_log_set_default_handler(discardOldStyleLog, nullptr);
+      g_set_prgname(kProgramName);
+      if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = std::getenv("DISPLAY");
+        promise.set_value(std::string("cannot open display: ") +
+                          (display != nullptr ? display : "(DISPLAY is not set)"));
+        return;
+      }
+      promise.set_value("");
+      gtk_main();
+    }).detach();
+  }
+
+  static gboolean runTask(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+  }
+  static void dropTask(gpointer data) {
+    std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
+  }
+
+  std::shared_future<std::string> ready_;
+};
+
+// Connects `handler` to `signal` of `instance` for the instance's lifetime.
+template <class... Args>
+void onSignal(gpointer instance, const char* signal,
+              std::type_identity_t<std::function<void(Args...)>> handler) {
+  using Handler = std::function<void(Args...)>;
+  auto owned = std::make_unique<Handler>(std::move(handler));
+  g_signal_connect_data(
+      instance, signal,
+      G_CALLBACK(+[](gpointer, Args... args, gpointer data) {
+        (*static_cast<Handler*>(data))(args...);
+      }),
+      owned.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<Handler>(static_cast<Handler*>(data)); },
+      GConnectFlags{});
+}
+
+// Message labels wrap anywhere when a word is too long for a line, so that
+// any text keeps the box within the screen.
+void wrapMessageLabels(GtkWidget* dialog) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* child = children; child != nullptr; child = child->next) {
+    if (!GTK_IS_LABEL(child->data)) continue;
+    GtkLabel* label = GTK_LABEL(child->data);
+    gtk_label_set_line_wrap(label, TRUE);
+    gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(label, kMessageWidthChars);
+  }
+  g_list_free(children);
+}
+
+// A message dialog with `headline` (and `message`, when not empty) as plain text.
+GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
+                            const std::string& headline, const std::string& message) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
+                                             headline.c_str());
+  if (!message.empty()) {
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
+  }
+  wrapMessageLabels(dialog);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  return dialog;
+}
+
+// Any text as valid UTF-8, as GTK requires.
+std::string validUtf8(const std::string& text) {
+  gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+}  // namespace
+
+void prepare() { UiThread::start(); }
+
+void showError(const std::string& text) {
+  auto ui = UiThread::get();
+  if (!ui) return;
+  std::promise<void> dismissed;
+  ui.value()->post([&dismissed, headline = validUtf8(text)] {
+    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
+    onSignal<gint>(dialog, "response", [dialog, &dismissed](gint) {
+      gtk_widget_destroy(dialog);
+      dismissed.set_value();
+    });
+    gtk_window_present(GTK_WINDOW(dialog));
+  });
+  dismissed.get_future().wait();
+}
+
+// Touched only on the UI thread, but for the end event's pipe.
+struct ProgressBox::State {
+  Pipe ended;                   // a byte is written to it when the box ends by itself
+  GtkWidget* window = nullptr;  // null once the box is gone
+  guint pulseTimer = 0;
+  bool closing = false;
+};
+
+int ProgressBox::endEvent() const { return state_->ended.readEnd.get(); }
+
+void ProgressBox::close() {
+  auto ui = UiThread::get();
+  if (!ui) return;
+  ui.value()->call<void>([state = state_] {
+    state->closing = true;
+    if (state->window != nullptr) gtk_widget_destroy(state->window);
+    gdk_display_sync(gdk_display_get_default());  // gone from the screen, not just asked to go
+  });
+}
+
+Expected<ProgressBox> showProgress(const std::string& title) {
+  auto ui = UiThread::get();
+  if (!ui) return ui.failure();
+  auto pipe = openPipe(/*nonBlocking=*/true);
+  if (!pipe) return pipe.failure();
+  auto state = std::make_shared<ProgressBox::State>();
+  state->ended = std::move(pipe.value());
+
+  ui.value()->call<void>([state, text = validUtf8(title)] {
+    GtkWidget* window = gtk_dialog_new();
+    state->window = window;
+    gtk_window_set_title(GTK_WINDOW(window), text.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window), 360, -1);
+
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
+    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
+    gtk_box_set_spacing(GTK_BOX(content), 12);
+    GtkWidget* description = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(description), 0);
+    gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
+    GtkWidget* bar = gtk_progress_bar_new();
+    gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
+    gtk_dialog_add_button(GTK_DIALOG(window), "Cancel", GTK_RESPONSE_CANCEL);
+
+    state->pulseTimer = g_timeout_add(
+        kPulseMilliseconds,
+        [](gpointer bar) -> gboolean {
+          gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar));
+          return G_SOURCE_CONTINUE;
+        },
+        bar);
+    // Cancel, Escape and the window's close button all end the box.
+    onSignal<gint>(window, "response", [window](gint) { gtk_widget_destroy(window); });
+    onSignal<>(window, "destroy", [state] {
+      g_source_remove(state->pulseTimer);
+      state->window = nullptr;
+      if (!state->closing) {
+        const char byte = 1;
+        while (::write(state->ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
+        }
+      }
+    });
+    gtk_widget_show_all(window);
+    gtk_window_present(GTK_WINDOW(window));
+  });
+  return ProgressBox(std::move(state));
+}
+
+bool ask(const Question& question) {
+  auto ui = UiThread::get();
+  if (!ui) return false;
+  std::promise<bool> answered;
+  ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(question.text),
+                    ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
+    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_grab_focus(okButton);  // Return answers with the default button
+    onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
+      gtk_widget_destroy(dialog);
+      answered.set_value(response == GTK_RESPONSE_OK);
+    });
+    gtk_window_present(GTK_WINDOW(dialog));
+  });
+  return answered.get_future().get();
+}
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,86 @@
+// The scanner: waits for the first sync broadcast behind a progress box,
+// asks whether to visit the instance it names, and opens its page on "Yes".
+// One run, one discovery.
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+#include "dialogs/dialogs.h"
+#include "discovery/handover.h"
+#include "discovery/listener.h"
+#include "discovery/sync_socket.h"
+#include "main/browser.h"
+#include "main/question.h"
+
+namespace scanner {
+namespace {
+
+// How a run ends: quietly, or with the fatal stop and its report.
+struct RunEnd {
+  std::optional<std::string> fatal;
+};
+
+// Starts the listener on a thread of its own. Nobody waits for it: it ends
+// with the process, wherever it stands.
+std::optional<Failure> startListener(const SyncSocket& socket, Handover& handover) {
+  try {
+    std::thread([&socket, &handover] { listen(socket, handover, dialogs::showError); }).detach();
+  } catch (const std::system_error& error) {
+    return Failure{error.what()};
+  }
+  return std::nullopt;
+}
+
+// The run between opening the socket and closing it.
+RunEnd scan(const SyncSocket& socket, Handover& handover) {
+  if (auto failure = startListener(socket, handover)) return {failure->text};
+
+  auto progress = dialogs::showProgress("Scanning for Halcyonix...");
+  if (!progress) return {progress.failure().text};
+
+  const auto woken = waitForEither(handover, progress->endEvent());
+  if (!woken || woken.value() == Woken::Other) return {};  // cancelled: end quietly
+
+  const syncMessage found = handover.take();
+  progress->close();
+
+  if (dialogs::ask(visitQuestion(found))) openBrowser(found.address);
+  return {};
+}
+
+// Ends the process at once: the listener and the dialog facility's thread
+// are not waited for, and nothing of theirs is torn down under them.
+[[noreturn]] void endProcess(int status) { std::_Exit(status); }
+
+[[noreturn]] void fatalStop(const std::string& why) {
+  const std::string report = "halcyonix-scanner: fatal: " + why + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, report.data(), report.size());
+  endProcess(2);
+}
+
+}  // namespace
+}  // namespace scanner
+
+int main() {
+  using namespace scanner;
+  dialogs::prepare();
+
+  auto handover = Handover::create();
+  if (!handover) fatalStop(handover.failure().text);
+
+  auto socket = SyncSocket::open(kSyncPort);
+  if (!socket) {
+    dialogs::showError("Failed to create sync UDP listener: " + socket.failure().text);
+    endProcess(0);
+  }
+
+  // The socket and the hand-over live in this frame until the process ends,
+  // which the listener relies on.
+  const RunEnd end = scan(socket.value(), *handover.value());
+  socket->close();
+  if (end.fatal) fatalStop(*end.fatal);
+  endProcess(0);
+}

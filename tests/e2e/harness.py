@@ -1,0 +1,236 @@
+"""The end-to-end harness: a real X server, the built scanner, its boxes read
+through the accessibility tree, keys pressed with xdotool, and real UDP
+datagrams on loopback only."""
+
+import atexit
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+SCANNER = os.environ['SCANNER_BIN']
+SYNC_PORT = 38733
+SCREEN = (1280, 800)
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAM_NAME = 'halcyonix-scanner'
+FSI, PDI = '\u2068', '\u2069'
+
+
+def _start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
+         '-nolisten', 'tcp'],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    while not number.endswith(b'\n'):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError('Xvfb did not start')
+        number += chunk
+    os.close(read_end)
+    atexit.register(server.kill)
+    os.environ['DISPLAY'] = ':' + number.decode().strip()
+    os.environ.pop('WAYLAND_DISPLAY', None)
+    # Services the session bus starts (the accessibility bus) see the display too.
+    subprocess.run(['dbus-update-activation-environment', 'DISPLAY'], check=True)
+
+
+_start_x_server()
+import pyatspi  # noqa: E402  (needs the display and bus above)
+
+
+def wait_until(condition, timeout=10.0, what='condition'):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.05)
+
+
+def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
+    """Sends one UDP datagram from `source` (a loopback address) to 127.0.0.1."""
+    assert source.startswith('127.')
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind((source, 0))
+        s.sendto(payload, ('127.0.0.1', port))
+
+
+def port_is_free():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.bind(('0.0.0.0', SYNC_PORT))
+        except OSError:
+            return False
+        return True
+
+
+class Box:
+    """One of the scanner's windows as the accessibility tree shows it."""
+
+    def __init__(self, accessible):
+        self.accessible = accessible
+        self.role = accessible.getRoleName()
+        self.title = accessible.name
+        self.labels = []
+        self.buttons = []
+        self.progress_bars = 0
+        self._collect(accessible)
+
+    def _collect(self, node):
+        for child in node:
+            if child is None:
+                continue
+            role = child.getRole()
+            if role == pyatspi.ROLE_LABEL:
+                self.labels.append(child.name)
+            elif role == pyatspi.ROLE_PUSH_BUTTON:
+                self.buttons.append(child)
+            elif role == pyatspi.ROLE_PROGRESS_BAR:
+                self.progress_bars += 1
+            self._collect(child)
+
+    @property
+    def button_names(self):
+        return [b.name for b in self.buttons]
+
+    def extents(self, accessible=None):
+        e = (accessible or self.accessible).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (e.x, e.y, e.width, e.height)
+
+    def click(self, name):
+        button = next(b for b in self.buttons if b.name == name)
+        action = button.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == 'click':
+                action.doAction(i)
+                return
+        raise AssertionError('no click action on ' + name)
+
+
+class Scanner:
+    """The built program, started with a recording stand-in for the URL opener."""
+
+    def __init__(self, opener=True, env=None, display=True):
+        self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
+        self.bin = os.path.join(self.dir, 'bin')
+        os.mkdir(self.bin)
+        self.record = os.path.join(self.dir, 'opener.json')
+        if opener:
+            shutil.copy(os.path.join(HERE, 'opener_standin.py'),
+                        os.path.join(self.bin, 'xdg-open'))
+        environment = dict(os.environ)
+        # Only the stand-in's folder: no real opener can be found.
+        environment['PATH'] = self.bin
+        environment['OPENER_RECORD'] = self.record
+        if not display:
+            environment.pop('DISPLAY', None)
+        environment.update(env or {})
+        self.stderr_path = os.path.join(self.dir, 'stderr')
+        self.started = time.monotonic()
+        with open(self.stderr_path, 'wb') as err:
+            self.process = subprocess.Popen([SCANNER], env=environment, stdin=subprocess.DEVNULL,
+                                            stdout=err, stderr=err)
+
+    # ---- the boxes
+
+    def _app(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == PROGRAM_NAME:
+                try:
+                    if app.get_process_id() == self.process.pid:
+                        return app
+                except Exception:
+                    pass
+        return None
+
+    def boxes(self):
+        """The scanner's windows now on screen."""
+        app = self._app()
+        if app is None:
+            return []
+        found = []
+        for window in app:
+            try:
+                if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                    found.append(Box(window))
+            except Exception:
+                pass  # a window that went away meanwhile
+        return found
+
+    def wait_for_box(self, has_label=None, timeout=10.0):
+        """The single box on screen whose labels include one containing `has_label`."""
+        def single():
+            boxes = self.boxes()
+            if len(boxes) != 1:
+                return None
+            box = boxes[0]
+            if has_label is None or any(has_label in label for label in box.labels):
+                return box
+            return None
+        return wait_until(single, timeout, 'a box with %r' % has_label)
+
+    def wait_for_progress(self):
+        return self.wait_for_box('Scanning for Halcyonix...')
+
+    def wait_for_question(self):
+        return self.wait_for_box('Discovered instance')
+
+    # ---- the keyboard
+
+    def press(self, key):
+        """Presses `key` in the scanner's newest window on screen."""
+        windows = wait_until(lambda: subprocess.run(
+            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)],
+            capture_output=True, text=True).stdout.split(), what='a mapped window')
+        window = windows[-1]
+        subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
+        subprocess.run(['xdotool', 'key', '--clearmodifiers', key], check=True)
+
+    # ---- the end
+
+    def wait_exit(self, timeout=10.0):
+        return self.process.wait(timeout)
+
+    @property
+    def stderr(self):
+        with open(self.stderr_path, 'rb') as f:
+            return f.read()
+
+    def opener_record(self, timeout=5.0):
+        wait_until(lambda: os.path.exists(self.record), timeout, 'the URL opener to start')
+        with open(self.record) as f:
+            return json.load(f)
+
+    def opener_started(self):
+        return os.path.exists(self.record)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class ScannerTest(unittest.TestCase):
+    """Starts a scanner per test, and ends it if the test does not."""
+
+    def start(self, **kwargs):
+        scanner = Scanner(**kwargs)
+        self.addCleanup(scanner.stop)
+        return scanner
+
+    def assert_ended_quietly(self, scanner):
+        self.assertEqual(scanner.wait_exit(), 0)
+        self.assertEqual(scanner.stderr, b'')
+        wait_until(port_is_free, 5, 'port 38733 to be free')

@@ -1,0 +1,21 @@
+#!/usr/bin/python3
+# Stands in for the desktop's URL opener: records how it was started as JSON
+# in $OPENER_RECORD, then stays alive for $OPENER_LINGER seconds.
+import json
+import os
+import sys
+import time
+
+fds = {}
+for name in os.listdir('/proc/self/fd'):
+    try:
+        fds[name] = os.readlink('/proc/self/fd/' + name)
+    except OSError:
+        pass  # the descriptor listdir itself used, already closed
+record = {'argv0': os.path.basename(sys.argv[0]), 'args': sys.argv[1:], 'fds': fds,
+          'pid': os.getpid(), 'sid': os.getsid(0)}
+tmp = os.environ['OPENER_RECORD'] + '.tmp'
+with open(tmp, 'w') as f:
+    json.dump(record, f)
+os.rename(tmp, os.environ['OPENER_RECORD'])
+time.sleep(float(os.environ.get('OPENER_LINGER', '0')))

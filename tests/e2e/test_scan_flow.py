@@ -1,0 +1,116 @@
+"""The scan as a user meets it: progress box, question, answer, browser."""
+
+import time
+import unittest
+
+from harness import FSI, PDI, SCREEN, ScannerTest, send_datagram, wait_until
+
+
+def shown(text):
+    """The text without the invisible isolation marks around the name."""
+    return text.replace(FSI, '').replace(PDI, '')
+
+
+class ScanFlow(ScannerTest):
+
+    def test_broadcast_leads_to_the_question_and_return_visits_the_instance(self):
+        scanner = self.start()
+        progress = scanner.wait_for_progress()
+        self.assertEqual(progress.title, 'Scanning for Halcyonix...')
+        self.assertEqual(progress.progress_bars, 1)
+        self.assertEqual(progress.button_names, ['Cancel'])
+
+        send_datagram(b'LN=Lab 3\nIP=10.9.8.7\n', source='127.0.0.5')
+        question = scanner.wait_for_question()  # the only box: the progress box is gone
+        self.assertEqual(question.role, 'alert')
+        self.assertIn('Halcyonix found', question.labels)
+        self.assertIn("Discovered instance '%sLab 3%s' at 127.0.0.5. "
+                      'Would you like to visit it now?' % (FSI, PDI), question.labels)
+        self.assertEqual(question.button_names, ['No', 'Yes'])
+
+        scanner.press('Return')
+        self.assert_ended_quietly(scanner)
+        opener = scanner.opener_record()
+        self.assertEqual(opener['argv0'], 'xdg-open')
+        self.assertEqual(opener['args'], ['http://127.0.0.5'])
+        # Nothing of the scanner's is inherited: only the standard streams, on the null device.
+        self.assertEqual({fd: target for fd, target in opener['fds'].items() if fd in '012'},
+                         {'0': '/dev/null', '1': '/dev/null', '2': '/dev/null'})
+        self.assertEqual(set(opener['fds']) - {'0', '1', '2'}, set(),
+                         'descriptors leaked to the opener: %r' % opener['fds'])
+
+    def test_clicking_yes_visits_the_instance(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=Lab 3', source='127.0.0.7')
+        scanner.wait_for_question().click('Yes')
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7'])
+
+    def test_no_and_escape_end_the_run_without_visiting(self):
+        for answer in ('Escape', 'click No'):
+            with self.subTest(answer=answer):
+                scanner = self.start()
+                scanner.wait_for_progress()
+                send_datagram(b'LN=Lab 3')
+                question = scanner.wait_for_question()
+                if answer == 'Escape':
+                    scanner.press('Escape')
+                else:
+                    question.click('No')
+                self.assert_ended_quietly(scanner)
+                time.sleep(0.3)
+                self.assertFalse(scanner.opener_started())
+
+    def test_cancelling_the_progress_box_ends_the_run_at_once(self):
+        for how in ('Escape', 'click Cancel'):
+            with self.subTest(how=how):
+                scanner = self.start()
+                progress = scanner.wait_for_progress()
+                if how == 'Escape':
+                    scanner.press('Escape')
+                else:
+                    progress.click('Cancel')
+                self.assert_ended_quietly(scanner)
+                send_datagram(b'LN=too late')
+                self.assertFalse(scanner.opener_started())
+
+    def test_only_the_first_of_two_instances_is_asked_about(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=first', source='127.0.0.5')
+        send_datagram(b'LN=second', source='127.0.0.6')
+        question = scanner.wait_for_question()
+        self.assertTrue(any("'%sfirst%s' at 127.0.0.5" % (FSI, PDI) in label
+                            for label in question.labels), question.labels)
+        question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_payload_without_a_name_is_still_a_discovery(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'')  # an empty datagram is passed over
+        send_datagram(b'hello')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '<unknown>' at 127.0.0.1. "
+                      'Would you like to visit it now?', [shown(l) for l in question.labels])
+        scanner.press('Escape')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_name_of_1021_bytes_wraps_and_the_buttons_stay_on_screen(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=' + b'W' * 1021)
+        question = scanner.wait_for_question()
+        width, height = SCREEN
+        for what in [question.accessible] + question.buttons:
+            x, y, w, h = question.extents(what)
+            self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
+                            '%s at %r is off a %dx%d screen' % (what.name, (x, y, w, h),
+                                                                 width, height))
+        scanner.press('Return')
+        self.assert_ended_quietly(scanner)
+
+
+if __name__ == '__main__':
+    unittest.main()
