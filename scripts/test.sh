@@ -13,5 +13,5 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-tsan -j"$jobs" --target discovery_tests
+cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit

@@ -1,0 +1,78 @@
+#include "main/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace scanner {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A folder with a script that records its arguments and descriptors, put on PATH.
+class StartDetached : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("process-test-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    writeScript("recorder",
+                "#!/bin/sh\n"
+                "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.args\"\n"
+                "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                "echo \"$streams\" > \"$0.streams\"\n"
+                "sleep 1; echo done > \"$0.finished\"\n");
+    oldPath_ = std::getenv("PATH");
+    ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+
+  void writeScript(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    fs::permissions(dir_ / name, fs::perms::owner_all);
+  }
+  std::string readWhenThere(const std::string& name) {
+    for (int i = 0; i < 100 && !fs::exists(dir_ / name); ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // let the writer finish the line
+    std::stringstream text;
+    text << std::ifstream(dir_ / name).rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+  std::string oldPath_;
+};
+
+TEST_F(StartDetached, RunsTheCommandFromPathWithExactlyItsArgumentsAndReturnsAtOnce) {
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(startDetached({"recorder", "http://192.168.1.20", "a b; $(x)"}), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "it must not wait for the child";
+
+  EXPECT_EQ(readWhenThere("recorder.args"), "[http://192.168.1.20][a b; $(x)]");
+  EXPECT_EQ(readWhenThere("recorder.streams"), "/dev/null\n/dev/null\n/dev/null\n");
+  EXPECT_FALSE(fs::exists(dir_ / "recorder.finished"));
+}
+
+TEST_F(StartDetached, ReportsACommandThatCannotBeStarted) {
+  writeScript("not-executable", "#!/bin/sh\n");
+  fs::permissions(dir_ / "not-executable", fs::perms::owner_read | fs::perms::owner_write);
+
+  const auto missing = startDetached({"no-such-opener-here", "http://10.0.0.7"});
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->text, "exec: \"no-such-opener-here\": No such file or directory");
+
+  const auto refused = startDetached({"not-executable", "http://10.0.0.7"});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->text, "exec: \"not-executable\": Permission denied");
+}
+
+}  // namespace
+}  // namespace scanner
