@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkg-config libgtest-dev libgtk-3-dev
+  # fuzzing
+  clang libclang-rt-14-dev
   # running the scanner: the URL opener
   xdg-utils
   # end-to-end tests: an X server, a private session bus, accessibility, keys

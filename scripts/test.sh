@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, builds warning-free,
-# runs every test, then runs the unit tests again under ThreadSanitizer.
+# Runs the whole test suite: installs what is missing, builds warning-free
+# and runs every test; then the unit tests under ThreadSanitizer, the unit
+# and end-to-end tests against an AddressSanitizer and UBSan build, and the
+# fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+fuzz_seconds=${FUZZ_SECONDS:-60}
 
+echo "== build and run every test"
 cmake -S . -B build -DSCANNER_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
+
+echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
+cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure
+
+echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
+CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
+cmake --build build-fuzz -j"$jobs"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp tests/fuzz/corpus/* "$corpus"/
+build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
+echo "fuzz: 1 passed, 0 failed"
