@@ -16,6 +16,15 @@ cmake -S . -B build -DSCANNER_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
+CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
+cmake --build build-fuzz -j"$jobs"
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp tests/fuzz/corpus/* "$corpus"/
+build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
+
 echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests
@@ -27,12 +36,3 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure
 
-echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
-CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
-cmake --build build-fuzz -j"$jobs"
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp tests/fuzz/corpus/* "$corpus"/
-build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
-echo "fuzz: 1 passed, 0 failed"

@@ -3,6 +3,7 @@ through the accessibility tree, keys pressed with xdotool, and real UDP
 datagrams on loopback only."""
 
 import atexit
+import contextlib
 import json
 import os
 import shutil
@@ -66,6 +67,12 @@ def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
         s.sendto(payload, ('127.0.0.1', port))
 
 
+def port_is_bound():
+    """Whether some socket holds UDP port 38733 on this machine."""
+    with open('/proc/net/udp') as f:
+        return any(line.split()[1].endswith(':%04X' % SYNC_PORT) for line in list(f)[1:])
+
+
 def port_is_free():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         try:
@@ -107,6 +114,19 @@ class Box:
     def extents(self, accessible=None):
         e = (accessible or self.accessible).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         return (e.x, e.y, e.width, e.height)
+
+    def wait_settled(self):
+        """Waits until the box has its final size and place: a box whose text
+        wraps may be laid out more than once after it is first shown."""
+        last = [None]
+
+        def unchanged():
+            now = self.extents()
+            same, last[0] = now == last[0], now
+            time.sleep(0.15)
+            return same
+        wait_until(unchanged, 5, 'the box to settle')
+        return self
 
     def click(self, name):
         button = next(b for b in self.buttons if b.name == name)
@@ -188,12 +208,15 @@ class Scanner:
 
     # ---- the keyboard
 
+    def windows(self):
+        """The X windows of the scanner's that are on screen."""
+        return subprocess.run(
+            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)],
+            capture_output=True, text=True).stdout.split()
+
     def press(self, key):
         """Presses `key` in the scanner's newest window on screen."""
-        windows = wait_until(lambda: subprocess.run(
-            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)],
-            capture_output=True, text=True).stdout.split(), what='a mapped window')
-        window = windows[-1]
+        window = wait_until(self.windows, what='a mapped window')[-1]
         subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
         subprocess.run(['xdotool', 'key', '--clearmodifiers', key], check=True)
 
@@ -211,6 +234,16 @@ class Scanner:
         wait_until(lambda: os.path.exists(self.record), timeout, 'the URL opener to start')
         with open(self.record) as f:
             return json.load(f)
+
+    def cpu_seconds(self):
+        """CPU time used so far, per thread name and in all."""
+        tick = os.sysconf('SC_CLK_TCK')
+        total = 0.0
+        for task in os.listdir('/proc/%d/task' % self.process.pid):
+            with open('/proc/%d/task/%s/stat' % (self.process.pid, task)) as f:
+                fields = f.read().rsplit(')', 1)[1].split()
+            total += (int(fields[11]) + int(fields[12])) / tick  # utime, stime
+        return total
 
     def opener_started(self):
         return os.path.exists(self.record)
@@ -230,7 +263,21 @@ class ScannerTest(unittest.TestCase):
         self.addCleanup(scanner.stop)
         return scanner
 
+    @contextlib.contextmanager
+    def scanner_for_subtest(self, **kwargs):
+        """A scanner that is ended when the block ends, failed or not."""
+        scanner = Scanner(**kwargs)
+        try:
+            yield scanner
+        finally:
+            scanner.stop()
+
     def assert_ended_quietly(self, scanner):
         self.assertEqual(scanner.wait_exit(), 0)
         self.assertEqual(scanner.stderr, b'')
+        self.assert_nothing_left(scanner)
+
+    def assert_nothing_left(self, scanner):
+        """The sync port is free and no window of the scanner remains."""
         wait_until(port_is_free, 5, 'port 38733 to be free')
+        self.assertEqual(scanner.windows(), [])

@@ -49,8 +49,7 @@ class ScanFlow(ScannerTest):
 
     def test_no_and_escape_end_the_run_without_visiting(self):
         for answer in ('Escape', 'click No'):
-            with self.subTest(answer=answer):
-                scanner = self.start()
+            with self.subTest(answer=answer), self.scanner_for_subtest() as scanner:
                 scanner.wait_for_progress()
                 send_datagram(b'LN=Lab 3')
                 question = scanner.wait_for_question()
@@ -64,8 +63,7 @@ class ScanFlow(ScannerTest):
 
     def test_cancelling_the_progress_box_ends_the_run_at_once(self):
         for how in ('Escape', 'click Cancel'):
-            with self.subTest(how=how):
-                scanner = self.start()
+            with self.subTest(how=how), self.scanner_for_subtest() as scanner:
                 progress = scanner.wait_for_progress()
                 if how == 'Escape':
                     scanner.press('Escape')
@@ -101,7 +99,7 @@ class ScanFlow(ScannerTest):
         scanner = self.start()
         scanner.wait_for_progress()
         send_datagram(b'LN=' + b'W' * 1021)
-        question = scanner.wait_for_question()
+        question = scanner.wait_for_question().wait_settled()
         width, height = SCREEN
         for what in [question.accessible] + question.buttons:
             x, y, w, h = question.extents(what)

@@ -1,0 +1,117 @@
+"""What the network can throw at the scanner: floods, bursts, early and hostile broadcasts."""
+
+import time
+import unittest
+
+from harness import (FSI, PDI, SCREEN, ScannerTest, port_is_bound, send_datagram, wait_until)
+
+QUESTION_END = ". Would you like to visit it now?"
+
+
+class NetworkFaults(ScannerTest):
+
+    def test_a_flood_of_empty_datagrams_shows_nothing_and_costs_nothing_after(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        for _ in range(30000):
+            send_datagram(b'')
+        time.sleep(0.5)
+        self.assertEqual(len(scanner.boxes()), 1, 'empty datagrams must not show a box')
+        before = scanner.cpu_seconds()
+        time.sleep(2)
+        used = scanner.cpu_seconds() - before
+        self.assertLess(used, 0.2, 'the scanner kept %.2fs of CPU busy in 2s of waiting' % used)
+
+        send_datagram(b'LN=real', source='127.0.0.8')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%sreal%s' at 127.0.0.8%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        scanner.press('Escape')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_burst_from_many_senders_asks_once_about_the_first(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        for host in range(10, 60):
+            send_datagram(b'LN=host %d' % host, source='127.0.0.%d' % host)
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%shost 10%s' at 127.0.0.10%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        time.sleep(0.5)
+        self.assertEqual(len(scanner.boxes()), 1)
+        question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_broadcast_before_the_progress_box_is_taken_once_it_shows(self):
+        scanner = self.start()
+        wait_until(port_is_bound, 5, 'the scanner to bind the sync port')
+        send_datagram(b'LN=early')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%searly%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        scanner.press('Escape')
+        self.assert_ended_quietly(scanner)
+
+    def test_names_that_attack_the_box_leave_the_sentence_whole_and_in_order(self):
+        names = {
+            'markup': b'<b>bold</b> <span foreground="red">&amp;</span>',
+            'nul': b'before\x00after',
+            'invalid utf-8': b'\xff\xfe\xc3\x28 \xed\xa0\x80 \xf4\x90\x80\x80',
+            'carriage returns': b'one\rtwo\r',
+            'override': '\u202eevil 1.2.3.4'.encode(),
+            'stray isolate end': '\u2069\u202e\u202bevil'.encode(),
+            'open isolates': '\u2067\u2067\u2066abc \u05d0\u05d1'.encode(),
+            'right-to-left text': '\u05e9\u05dc\u05d5\u05dd 123'.encode(),
+            'long': b'W' * 1021,
+        }
+        for what, name in names.items():
+            with self.subTest(name=what), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                send_datagram(b'LN=' + name + b'\nX=1', source='127.0.0.42')
+                question = scanner.wait_for_question().wait_settled()
+                [label] = [b for b in self._labels(question) if b.name.startswith('Discovered')]
+                self.assertTrue(label.name.endswith("%s' at 127.0.0.42%s" % (PDI, QUESTION_END)),
+                                repr(label.name))
+                self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
+                scanner.press('Escape')
+                self.assert_ended_quietly(scanner)
+
+    @staticmethod
+    def _labels(box):
+        import pyatspi
+        found = []
+
+        def walk(node):
+            for child in node:
+                if child is not None:
+                    if child.getRole() == pyatspi.ROLE_LABEL:
+                        found.append(child)
+                    walk(child)
+        walk(box.accessible)
+        return found
+
+    def _assert_shown_in_order(self, box, label, tail):
+        """The characters of `tail`, at the end of `label`, stand left to right
+        on their lines, top to bottom, inside the box on the screen."""
+        import pyatspi
+        text = label.queryText()
+        count = text.characterCount
+        box_x, box_y, box_w, box_h = box.extents()
+        previous = None
+        for offset in range(count - len(tail), count):
+            x, y, w, h = text.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+            self.assertTrue(box_x <= x and x + w <= box_x + box_w and box_y <= y and
+                            y + h <= box_y + box_h, 'character %d is outside the box' % offset)
+            if previous is not None:
+                px, py = previous
+                self.assertTrue(y > py or (y == py and x > px),
+                                'character %d (%r) is out of order' % (offset, text.getText(offset, offset + 1)))
+            previous = (x, y)
+        width, height = SCREEN
+        for button in box.buttons:
+            x, y, w, h = box.extents(button)
+            self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height)
+
+
+if __name__ == '__main__':
+    unittest.main()
