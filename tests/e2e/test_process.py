@@ -1,0 +1,96 @@
+"""The URL opener misbehaving, and what the scanner leaves behind on every way out."""
+
+import os
+import signal
+import socket
+import time
+import unittest
+
+from harness import SYNC_PORT, ScannerTest, port_is_free, send_datagram, wait_until
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    with open('/proc/%d/stat' % pid) as f:
+        return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+
+
+class ProcessFaults(ScannerTest):
+
+    def test_a_hanging_opener_neither_holds_the_scanner_nor_the_port(self):
+        scanner = self.start(env={'OPENER_LINGER': '30'})
+        scanner.wait_for_progress()
+        send_datagram(b'LN=Lab 3')
+        scanner.wait_for_question()
+        scanner.press('Return')
+        self.assertEqual(scanner.wait_exit(timeout=5), 0)
+        opener = scanner.opener_record()
+        self.addCleanup(lambda: alive(opener['pid']) and os.kill(opener['pid'], signal.SIGKILL))
+
+        # The browser outlives the scanner, in a session of its own, and holds
+        # nothing of the scanner's: the next scan can bind the port at once.
+        self.assertTrue(alive(opener['pid']))
+        self.assertEqual(opener['sid'], opener['pid'])
+        self.assertTrue(port_is_free())
+        self.assert_nothing_left(scanner)
+
+    def test_an_opener_that_fails_at_once_is_not_noticed(self):
+        scanner = self.start(env={'OPENER_RECORD': '/nonexistent/dir/record'})
+        scanner.wait_for_progress()
+        send_datagram(b'LN=Lab 3')
+        scanner.wait_for_question().click('Yes')
+        self.assert_ended_quietly(scanner)
+
+    def test_every_way_out_leaves_the_port_free_and_no_window(self):
+        def yes(scanner):
+            send_datagram(b'LN=x')
+            scanner.wait_for_question().click('Yes')
+
+        def no(scanner):
+            send_datagram(b'LN=x')
+            scanner.wait_for_question().click('No')
+
+        def cancel(scanner):
+            scanner.press('Escape')
+
+        def opener_error(scanner):
+            send_datagram(b'LN=x')
+            scanner.wait_for_question().click('Yes')
+            scanner.wait_for_box('Error opening browser: ')
+            scanner.press('Return')
+
+        for way, answer, opener in (('yes', yes, True), ('no', no, True),
+                                    ('cancel', cancel, True), ('error box', opener_error, False)):
+            with self.subTest(way=way), self.scanner_for_subtest(opener=opener) as scanner:
+                scanner.wait_for_progress()
+                answer(scanner)
+                self.assert_ended_quietly(scanner)
+
+        with self.subTest(way='fatal stop'), self.scanner_for_subtest(display=False) as scanner:
+            self.assertEqual(scanner.wait_exit(), 2)
+            self.assert_nothing_left(scanner)
+
+    def test_a_scanner_killed_while_scanning_frees_the_port(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        scanner.process.kill()
+        scanner.process.wait()
+        wait_until(port_is_free, 5, 'the port to be free')
+
+    def test_a_second_scanner_is_refused_while_the_first_scans(self):
+        first = self.start()
+        first.wait_for_progress()
+        second = self.start()
+        box = second.wait_for_box('Failed to create sync UDP listener: ')
+        self.assertIn('Address already in use', ' '.join(box.labels))
+        second.press('Return')
+        self.assertEqual(second.wait_exit(), 0)
+        first.press('Escape')
+        self.assert_ended_quietly(first)
+
+
+if __name__ == '__main__':
+    unittest.main()
