@@ -46,6 +46,10 @@ def _start_x_server():
 _start_x_server()
 import pyatspi  # noqa: E402  (needs the display and bus above)
 
+# Start the accessibility bus and registry before any scanner does: a program
+# that starts while they are still coming up may never be listed.
+pyatspi.Registry.getDesktop(0).childCount
+
 
 def wait_until(condition, timeout=10.0, what='condition'):
     """Polls `condition` until it returns something true, and returns that."""
