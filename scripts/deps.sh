@@ -13,6 +13,8 @@ packages=(
   # end-to-end tests: an X server, a private session bus, accessibility, keys
   xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   iproute2
+  # the benchmark: its baseline and its X event watcher
+  zenity python3-xlib
 )
 
 missing=()

@@ -25,6 +25,9 @@ cp tests/fuzz/corpus/* "$corpus"/
 build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
 
+echo "== the benchmark, once, as a smoke test (its figures are not judged here)"
+bash scripts/bench.sh --runs 1
+
 echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests

@@ -16,6 +16,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/program_name.h"
+#include "discovery/thread_name.h"
 #include "discovery/unique_fd.h"
 
 namespace scanner::dialogs {
@@ -78,6 +79,7 @@ class UiThread {
     std::promise<std::string> initialised;
     ready_ = initialised.get_future().share();
     std::thread([promise = std::move(initialised)]() mutable {
+      nameThisThread("dialogs-ui");
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
       g_set_prgname(kProgramName);

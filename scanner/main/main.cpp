@@ -12,6 +12,7 @@
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
+#include "discovery/thread_name.h"
 #include "main/browser.h"
 #include "main/question.h"
 
@@ -27,7 +28,10 @@ struct RunEnd {
 // with the process, wherever it stands.
 std::optional<Failure> startListener(const SyncSocket& socket, Handover& handover) {
   try {
-    std::thread([&socket, &handover] { listen(socket, handover, dialogs::showError); }).detach();
+    std::thread([&socket, &handover] {
+      nameThisThread("listener");
+      listen(socket, handover, dialogs::showError);
+    }).detach();
   } catch (const std::system_error& error) {
     return Failure{error.what()};
   }
