@@ -15,6 +15,8 @@ packages=(
   iproute2
   # the benchmark: its baseline and its X event watcher
   zenity python3-xlib
+  # a Wayland compositor for the end-to-end tests, and the checks of the package
+  weston desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

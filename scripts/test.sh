@@ -16,6 +16,32 @@ cmake -S . -B build -DSCANNER_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== the Debian package: build it, check it, and run the installed program end to end"
+cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DSCANNER_WERROR=ON
+cmake --build build-pkg -j"$jobs"
+rm -f build-pkg/halcyonix-scanner_*.deb
+(cd build-pkg && cpack -G DEB)
+deb=$(ls "$PWD"/build-pkg/halcyonix-scanner_*.deb)
+dpkg-deb --field "$deb" Package Version Depends
+if [ "${CI:-}" = true ]; then
+  # CI's machine is fresh and its own: install the package as a user would.
+  apt-get install -y "$deb"
+  root=
+else
+  # Elsewhere, leave the system alone and run the program from the unpacked package.
+  root=$(mktemp -d)
+  dpkg-deb -x "$deb" "$root"
+fi
+desktop-file-validate "$root"/usr/share/applications/org.halcyonix.Scanner.desktop
+appstreamcli validate --no-net "$root"/usr/share/metainfo/org.halcyonix.Scanner.metainfo.xml
+test -f "$root"/usr/share/icons/hicolor/scalable/apps/org.halcyonix.Scanner.svg
+for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance \
+              test_wayland; do
+  SCANNER_BIN="$root"/usr/bin/halcyonix-scanner PYTHONWARNINGS=ignore::DeprecationWarning \
+    tests/e2e/run.sh "$module"
+done
+
 echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
 CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
 cmake --build build-fuzz -j"$jobs"

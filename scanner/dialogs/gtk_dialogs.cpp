@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/program_name.h"
+#include "dialogs/application_id.h"
 #include "discovery/thread_name.h"
 #include "discovery/unique_fd.h"
 
@@ -82,13 +82,15 @@ class UiThread {
       nameThisThread("dialogs-ui");
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
-      g_set_prgname(kProgramName);
+      g_set_prgname(kApplicationId);
+      gdk_set_program_class(kApplicationId);  // the window class, and the app ID on Wayland
       if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         promise.set_value(std::string("cannot open display: ") +
                           (display != nullptr ? display : "(DISPLAY is not set)"));
         return;
       }
+      gtk_window_set_default_icon_name(kApplicationId);
       promise.set_value("");
       gtk_main();
     }).detach();

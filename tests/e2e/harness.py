@@ -18,8 +18,20 @@ SCANNER = os.environ['SCANNER_BIN']
 SYNC_PORT = 38733
 SCREEN = (1280, 800)
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAM_NAME = 'halcyonix-scanner'
+APPLICATION_ID = 'org.halcyonix.Scanner'
 FSI, PDI = '\u2068', '\u2069'
+
+
+def wait_until(condition, timeout=10.0, what='condition'):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.05)
 
 
 def _start_x_server():
@@ -39,28 +51,40 @@ def _start_x_server():
     atexit.register(server.kill)
     os.environ['DISPLAY'] = ':' + number.decode().strip()
     os.environ.pop('WAYLAND_DISPLAY', None)
+
+
+def _start_wayland_compositor():
+    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
+    os.chmod(runtime, 0o700)
+    os.environ['XDG_RUNTIME_DIR'] = runtime
+    os.environ.pop('DISPLAY', None)
+    compositor = subprocess.Popen(
+        ['weston', '--backend=headless-backend.so', '--socket=wayland-e2e', '--idle-time=0',
+         '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
+    wait_until(lambda: os.path.exists(os.path.join(runtime, 'wayland-e2e')), 10,
+               'weston to start')
+    os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
+
+
+def _start_display():
+    """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor."""
+    if os.environ.get('E2E_DISPLAY_SERVER') == 'wayland':
+        _start_wayland_compositor()
+    else:
+        _start_x_server()
     # Services the session bus starts (the accessibility bus) see the display too.
-    subprocess.run(['dbus-update-activation-environment', 'DISPLAY'], check=True)
+    subprocess.run(['dbus-update-activation-environment', 'DISPLAY', 'WAYLAND_DISPLAY',
+                    'XDG_RUNTIME_DIR'], check=True)
 
 
-_start_x_server()
+_start_display()
 import pyatspi  # noqa: E402  (needs the display and bus above)
 
 # Start the accessibility bus and registry before any scanner does: a program
 # that starts while they are still coming up may never be listed.
 pyatspi.Registry.getDesktop(0).childCount
-
-
-def wait_until(condition, timeout=10.0, what='condition'):
-    """Polls `condition` until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError('timed out waiting for ' + what)
-        time.sleep(0.05)
 
 
 def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
@@ -159,6 +183,7 @@ class Scanner:
         environment['OPENER_RECORD'] = self.record
         if not display:
             environment.pop('DISPLAY', None)
+            environment.pop('WAYLAND_DISPLAY', None)
         environment.update(env or {})
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
@@ -170,7 +195,7 @@ class Scanner:
 
     def _app(self):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == PROGRAM_NAME:
+            if app is not None and app.name == APPLICATION_ID:
                 try:
                     if app.get_process_id() == self.process.pid:
                         return app
