@@ -83,14 +83,16 @@ class UiThread {
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
       g_set_prgname(kApplicationId);
-      gdk_set_program_class(kApplicationId);  // the window class, and the app ID on Wayland
+      // The window class on X11 and the app ID on Wayland: the desktop finds the
+      // launcher, and with it the icon, by this. Loading the icon here as well
+      // would cost every run about 20 ms and 10 MiB for an SVG renderer.
+      gdk_set_program_class(kApplicationId);
       if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         promise.set_value(std::string("cannot open display: ") +
                           (display != nullptr ? display : "(DISPLAY is not set)"));
         return;
       }
-      gtk_window_set_default_icon_name(kApplicationId);
       promise.set_value("");
       gtk_main();
     }).detach();
