@@ -16,6 +16,11 @@ cmake -S . -B build -DSCANNER_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
+cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript
+cmake --build build-osascript -j"$jobs"
+ctest --test-dir build-osascript --output-on-failure -L e2e
+
 echo "== the Debian package: build it, check it, and run the installed program end to end"
 cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
   -DSCANNER_WERROR=ON
@@ -56,7 +61,7 @@ bash scripts/bench.sh --runs 1
 
 echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests
+cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests osascript_dialogs_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
 
 echo "== unit and end-to-end tests under AddressSanitizer and UBSan"

@@ -15,6 +15,10 @@ namespace scanner::dialogs {
 // appears sooner; optional, never blocks.
 void prepare();
 
+// Ends every box still on screen, from whatever thread shows it; called just
+// before the program ends, so that no box of a finished run stays behind.
+void endAll();
+
 // Shows a modal alert of the critical kind with `text` as its headline and
 // the platform's single acknowledgement button, and returns once the user
 // has dismissed it. A box that cannot be shown is passed over.
@@ -27,7 +31,7 @@ class ProgressBox {
   explicit ProgressBox(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
   // Readable (for poll) once the box has ended by itself: the user cancelled
-  // it or it broke down. It stays unreadable when close() ends the box.
+  // it or it broke down. Of no account once close() has been called.
   int endEvent() const;
 
   // Ends the box and returns only once it is gone from the screen.

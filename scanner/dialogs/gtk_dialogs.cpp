@@ -166,6 +166,9 @@ std::string validUtf8(const std::string& text) {
 
 void prepare() { UiThread::start(); }
 
+// The boxes are windows of this process and go with it.
+void endAll() {}
+
 void showError(const std::string& text) {
   auto ui = UiThread::get();
   if (!ui) return;

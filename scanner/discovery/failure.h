@@ -27,6 +27,7 @@ class Expected {
   T& value() { return std::get<T>(state_); }
   const T& value() const { return std::get<T>(state_); }
   T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
 
   // Only valid when !ok().
   const Failure& failure() const { return std::get<Failure>(state_); }

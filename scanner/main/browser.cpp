@@ -1,7 +1,7 @@
 #include "main/browser.h"
 
 #include "dialogs/dialogs.h"
-#include "main/process.h"
+#include "discovery/process.h"
 
 namespace scanner {
 

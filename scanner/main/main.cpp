@@ -56,8 +56,12 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
 }
 
 // Ends the process at once: the listener and the dialog facility's thread
-// are not waited for, and nothing of theirs is torn down under them.
-[[noreturn]] void endProcess(int status) { std::_Exit(status); }
+// are not waited for, and nothing of theirs is torn down under them. Boxes
+// that live outside the process end with it.
+[[noreturn]] void endProcess(int status) {
+  dialogs::endAll();
+  std::_Exit(status);
+}
 
 [[noreturn]] void fatalStop(const std::string& why) {
   const std::string report = "halcyonix-scanner: fatal: " + why + "\n";

@@ -14,24 +14,13 @@ import tempfile
 import time
 import unittest
 
+from sync_traffic import SYNC_PORT, port_is_bound, port_is_free, send_datagram, wait_until  # noqa: F401
+
 SCANNER = os.environ['SCANNER_BIN']
-SYNC_PORT = 38733
 SCREEN = (1280, 800)
 HERE = os.path.dirname(os.path.abspath(__file__))
 APPLICATION_ID = 'org.halcyonix.Scanner'
 FSI, PDI = '\u2068', '\u2069'
-
-
-def wait_until(condition, timeout=10.0, what='condition'):
-    """Polls `condition` until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError('timed out waiting for ' + what)
-        time.sleep(0.05)
 
 
 def _start_x_server():
@@ -85,29 +74,6 @@ import pyatspi  # noqa: E402  (needs the display and bus above)
 # Start the accessibility bus and registry before any scanner does: a program
 # that starts while they are still coming up may never be listed.
 pyatspi.Registry.getDesktop(0).childCount
-
-
-def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
-    """Sends one UDP datagram from `source` (a loopback address) to 127.0.0.1."""
-    assert source.startswith('127.')
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind((source, 0))
-        s.sendto(payload, ('127.0.0.1', port))
-
-
-def port_is_bound():
-    """Whether some socket holds UDP port 38733 on this machine."""
-    with open('/proc/net/udp') as f:
-        return any(line.split()[1].endswith(':%04X' % SYNC_PORT) for line in list(f)[1:])
-
-
-def port_is_free():
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        try:
-            s.bind(('0.0.0.0', SYNC_PORT))
-        except OSError:
-            return False
-        return True
 
 
 class Box:

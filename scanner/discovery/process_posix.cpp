@@ -1,9 +1,8 @@
-#include "main/process.h"
+#include "discovery/process.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/types.h>
 
 extern char** environ;
 
@@ -29,13 +28,16 @@ struct SpawnSetup {
 
 }  // namespace
 
-std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
+Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
   if (argv.empty()) return Failure{"no command to start"};
   SpawnSetup setup;
-  for (int stream = 0; stream <= 2; ++stream) {
-    posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null",
-                                     stream == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (options.standardOutput >= 0) {
+    posix_spawn_file_actions_adddup2(&setup.actions, options.standardOutput, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Our descriptors are all close-on-exec; this also covers any a library
   // opened without that flag.
@@ -52,7 +54,7 @@ std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
   posix_spawnattr_setsigdefault(&setup.attributes, &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
 #ifdef POSIX_SPAWN_SETSID
-  flags |= POSIX_SPAWN_SETSID;
+  if (options.newSession) flags |= POSIX_SPAWN_SETSID;
 #endif
   posix_spawnattr_setflags(&setup.attributes, flags);
 
@@ -64,6 +66,12 @@ std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
   const int error =
       posix_spawnp(&child, args[0], &setup.actions, &setup.attributes, args.data(), environ);
   if (error != 0) return Failure{"exec: \"" + argv[0] + "\": " + errorText(error)};
+  return child;
+}
+
+std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
+  const auto started = spawnProcess(argv, {.standardOutput = -1, .newSession = true});
+  if (!started) return started.failure();
   return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-#include "main/process.h"
+#include "discovery/process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,29 @@
+// Starting other programs.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "discovery/failure.h"
+
+namespace scanner {
+
+// How spawnProcess() starts a program.
+struct SpawnOptions {
+  int standardOutput = -1;  // a descriptor of ours for its standard output; -1: the null device
+  bool newSession = false;  // in a session of its own, so that it outlives the program
+};
+
+// Starts `argv[0]`, found through PATH, with exactly `argv` as its arguments,
+// the program's environment, default signal handling, standard input and
+// error on the null device and no other descriptor of ours. Does not wait
+// for it. Returns its process ID, or why it could not be started.
+Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
+
+// Starts `argv` as spawnProcess() does, in a session of its own with all its
+// standard streams on the null device, and forgets it.
+std::optional<Failure> startDetached(const std::vector<std::string>& argv);
+
+}  // namespace scanner

@@ -1,0 +1,251 @@
+// The osascript dialog backend, run against a stand-in osascript that
+// records how it was called and answers as the real command does.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogs/dialogs.h"
+
+namespace scanner::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// One call of the stand-in, as it recorded it.
+struct Call {
+  std::string kind;
+  std::string language;
+  std::string script;
+  std::vector<std::string> argv;
+  pid_t pid = 0;
+};
+
+// Parses the stand-in's JSON lines; they hold only strings, string lists and a number.
+std::vector<Call> parseLog(const std::string& path);
+
+class OsascriptDialogs : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("osascript-test-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(fs::path(STANDIN_PATH), dir_ / "bin" / "osascript");
+    oldPath_ = std::getenv("PATH");
+    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
+    ::setenv("OSASCRIPT_LOG", log().c_str(), 1);
+    ::unsetenv("OSASCRIPT_ANSWER");
+    ::unsetenv("OSASCRIPT_HANG_ERRORS");
+  }
+  void TearDown() override {
+    endAll();
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+
+  std::string log() const { return (dir_ / "calls.jsonl").string(); }
+  std::vector<Call> calls() const { return parseLog(log()); }
+  Call onlyCall() const {
+    auto all = calls();
+    EXPECT_EQ(all.size(), 1u);
+    return all.empty() ? Call{} : all.front();
+  }
+  Call waitForCall() const {
+    for (int i = 0; i < 200 && calls().empty(); ++i) std::this_thread::sleep_for(20ms);
+    return onlyCall();
+  }
+
+  fs::path dir_;
+  std::string oldPath_;
+};
+
+bool readableWithin(int fd, std::chrono::milliseconds wait) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, static_cast<int>(wait.count())) == 1;
+}
+
+bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+const std::vector<std::string> kHostileTexts = {
+    "plain",
+    "quote \" backslash \\ \" & do shell script \"touch /tmp/owned\" & \"",
+    "line one\nline two\r\n-- end run\non run argv",
+    "');$.system('id');//",
+    "\u202Eevil \U0001F600 \xC3\xA9",
+};
+
+TEST_F(OsascriptDialogs, ErrorBoxPassesItsTextAsAnArgumentToAFixedScript) {
+  std::string firstScript;
+  for (const std::string& text : kHostileTexts) {
+    fs::remove(log());
+    showError(text);
+    const Call call = onlyCall();
+    EXPECT_EQ(call.kind, "error");
+    EXPECT_EQ(call.argv, std::vector<std::string>{text});
+    if (firstScript.empty()) firstScript = call.script;
+    EXPECT_EQ(call.script, firstScript) << "the script never varies";
+    EXPECT_NE(call.script.find("as critical"), std::string::npos);
+  }
+}
+
+TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
+  ::setenv("OSASCRIPT_ANSWER", "ok", 1);
+  std::string firstScript;
+  for (const std::string& text : kHostileTexts) {
+    fs::remove(log());
+    EXPECT_TRUE(ask({"Halcyonix found", text, "Yes", "No"}));
+    const Call call = onlyCall();
+    EXPECT_EQ(call.kind, "question");
+    EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", text, "Yes", "No"}));
+    if (firstScript.empty()) firstScript = call.script;
+    EXPECT_EQ(call.script, firstScript) << "the script never varies";
+  }
+}
+
+TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {
+  const struct {
+    const char* answer;
+    bool expected;
+  } cases[] = {{"ok", true}, {"cancel", false}, {"broken", false}};
+  for (const auto& c : cases) {
+    ::setenv("OSASCRIPT_ANSWER", c.answer, 1);
+    EXPECT_EQ(ask({"Halcyonix found", "text", "Yes", "No"}), c.expected) << c.answer;
+  }
+  ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
+  EXPECT_FALSE(ask({"Halcyonix found", "text", "Yes", "No"})) << "a helper that cannot start";
+}
+
+TEST_F(OsascriptDialogs, ProgressBoxEndsByItselfWhenCancelled) {
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const Call call = waitForCall();
+  EXPECT_EQ(call.kind, "progress");
+  EXPECT_EQ(call.language, "JavaScript");
+  EXPECT_EQ(call.argv, std::vector<std::string>{"Scanning for Halcyonix..."});
+
+  EXPECT_FALSE(readableWithin(box->endEvent(), 200ms)) << "it never closes on its own";
+  std::ofstream(log() + ".cancel").put('x');
+  EXPECT_TRUE(readableWithin(box->endEvent(), 5000ms));
+}
+
+TEST_F(OsascriptDialogs, ClosingTheProgressBoxEndsItsHelperBeforeReturning) {
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok());
+  const pid_t helper = waitForCall().pid;
+  ASSERT_TRUE(running(helper));
+  box->close();
+  EXPECT_FALSE(running(helper)) << "close returns once the helper is gone and reaped";
+}
+
+TEST_F(OsascriptDialogs, ProgressBoxThatCannotStartIsAFailure) {
+  ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
+  const auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_FALSE(box.ok());
+  EXPECT_EQ(box.failure().text, "exec: \"osascript\": No such file or directory");
+}
+
+TEST_F(OsascriptDialogs, EndAllEndsABoxThatAnotherThreadWaitsOn) {
+  ::setenv("OSASCRIPT_HANG_ERRORS", "1", 1);
+  std::thread listener([] { showError("Error reading from UDP socket: x"); });
+  const pid_t helper = waitForCall().pid;
+  endAll();
+  listener.join();  // the error box's caller is released
+  EXPECT_FALSE(running(helper));
+}
+
+// A reader for the stand-in's flat JSON objects.
+std::string parseString(const std::string& s, std::size_t& i) {
+  std::string out;
+  ++i;  // opening quote
+  while (s[i] != '"') {
+    if (s[i] != '\\') {
+      out += s[i++];
+      continue;
+    }
+    const char e = s[i + 1];
+    i += 2;
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'u': {
+        unsigned code = std::stoul(s.substr(i, 4), nullptr, 16);
+        i += 4;
+        if (code >= 0xD800 && code <= 0xDBFF) {  // a surrogate pair
+          const unsigned low = std::stoul(s.substr(i + 2, 4), nullptr, 16);
+          i += 6;
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        if (code < 0x80) {
+          out += static_cast<char>(code);
+        } else if (code < 0x800) {
+          out += static_cast<char>(0xC0 | (code >> 6));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+          out += static_cast<char>(0xE0 | (code >> 12));
+          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+          out += static_cast<char>(0xF0 | (code >> 18));
+          out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+          out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        break;
+      }
+      default: out += e;
+    }
+  }
+  ++i;  // closing quote
+  return out;
+}
+
+std::vector<Call> parseLog(const std::string& path) {
+  std::vector<Call> calls;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    Call call;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] != '"') {
+        ++i;
+        continue;
+      }
+      const std::string key = parseString(line, i);
+      i = line.find_first_not_of(": ", i);
+      if (key == "argv") {
+        ++i;  // [
+        while (line[i] != ']') {
+          if (line[i] == '"') {
+            call.argv.push_back(parseString(line, i));
+          } else {
+            ++i;
+          }
+        }
+        ++i;
+      } else if (key == "pid") {
+        call.pid = static_cast<pid_t>(std::stol(line.substr(i)));
+        i = line.find_first_of(",}", i);
+      } else {
+        const std::string value = parseString(line, i);
+        if (key == "kind") call.kind = value;
+        if (key == "language") call.language = value;
+        if (key == "script") call.script = value;
+      }
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+}  // namespace
+}  // namespace scanner::dialogs

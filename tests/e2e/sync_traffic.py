@@ -1,0 +1,42 @@
+"""Helpers for end-to-end tests that need no display: real UDP datagrams on
+loopback only, the sync port's state, and waiting for a condition."""
+
+import socket
+import time
+
+SYNC_PORT = 38733
+
+
+def wait_until(condition, timeout=10.0, what='condition'):
+    """Polls `condition` until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.05)
+
+
+def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
+    """Sends one UDP datagram from `source` (a loopback address) to 127.0.0.1."""
+    assert source.startswith('127.')
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind((source, 0))
+        s.sendto(payload, ('127.0.0.1', port))
+
+
+def port_is_bound():
+    """Whether some socket holds UDP port 38733 on this machine."""
+    with open('/proc/net/udp') as f:
+        return any(line.split()[1].endswith(':%04X' % SYNC_PORT) for line in list(f)[1:])
+
+
+def port_is_free():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        try:
+            s.bind(('0.0.0.0', SYNC_PORT))
+        except OSError:
+            return False
+        return True
