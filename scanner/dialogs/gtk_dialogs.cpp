@@ -78,7 +78,14 @@ class UiThread {
   UiThread() {
     std::promise<std::string> initialised;
     ready_ = initialised.get_future().share();
-    std::thread([promise = std::move(initialised)]() mutable {
+    // The boxes never draw with OpenGL, but GDK probes for it when it opens an
+    // X display, which can load a software renderer of some 40 MiB and cost
+    // 100 ms. GDK_GL=disable spares that; it is set here, before the UI thread
+    // exists, and taken away again once GTK has read it, so that programs we
+    // start see the user's environment unchanged.
+    const bool disableGl = std::getenv("GDK_GL") == nullptr;
+    if (disableGl) ::setenv("GDK_GL", "disable", 0);
+    std::thread([promise = std::move(initialised), disableGl]() mutable {
       nameThisThread("dialogs-ui");
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
@@ -87,7 +94,9 @@ class UiThread {
       // launcher, and with it the icon, by this. Loading the icon here as well
       // would cost every run about 20 ms and 10 MiB for an SVG renderer.
       gdk_set_program_class(kApplicationId);
-      if (!gtk_init_check(nullptr, nullptr)) {
+      const bool initialised = gtk_init_check(nullptr, nullptr);
+      if (disableGl) ::unsetenv("GDK_GL");
+      if (!initialised) {
         const char* display = std::getenv("DISPLAY");
         promise.set_value(std::string("cannot open display: ") +
                           (display != nullptr ? display : "(DISPLAY is not set)"));

@@ -13,7 +13,7 @@ for name in os.listdir('/proc/self/fd'):
     except OSError:
         pass  # the descriptor listdir itself used, already closed
 record = {'argv0': os.path.basename(sys.argv[0]), 'args': sys.argv[1:], 'fds': fds,
-          'pid': os.getpid(), 'sid': os.getsid(0)}
+          'pid': os.getpid(), 'sid': os.getsid(0), 'env': dict(os.environ)}
 tmp = os.environ['OPENER_RECORD'] + '.tmp'
 with open(tmp, 'w') as f:
     json.dump(record, f)

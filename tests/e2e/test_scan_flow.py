@@ -14,7 +14,7 @@ def shown(text):
 class ScanFlow(ScannerTest):
 
     def test_broadcast_leads_to_the_question_and_return_visits_the_instance(self):
-        scanner = self.start()
+        scanner = self.start(env={'USER_SETTING': 'kept'})
         progress = scanner.wait_for_progress()
         self.assertEqual(progress.title, 'Scanning for Halcyonix...')
         self.assertEqual(progress.progress_bars, 1)
@@ -38,6 +38,9 @@ class ScanFlow(ScannerTest):
                          {'0': '/dev/null', '1': '/dev/null', '2': '/dev/null'})
         self.assertEqual(set(opener['fds']) - {'0', '1', '2'}, set(),
                          'descriptors leaked to the opener: %r' % opener['fds'])
+        # It inherits the user's environment as it was, with nothing of the scanner's own.
+        self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
+        self.assertFalse('GDK_GL' in opener['env'], 'the scanner leaked GDK_GL to the opener')
 
     def test_clicking_yes_visits_the_instance(self):
         scanner = self.start()
