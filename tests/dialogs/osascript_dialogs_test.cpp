@@ -163,7 +163,7 @@ TEST_F(OsascriptDialogs, EndAllEndsABoxThatAnotherThreadWaitsOn) {
   EXPECT_FALSE(running(helper));
 }
 
-// A reader for the stand-in's flat JSON objects.
+// A reader for the stand-in's flat JSON objects, whose text is UTF-8 as is.
 std::string parseString(const std::string& s, std::size_t& i) {
   std::string out;
   ++i;  // opening quote
@@ -178,31 +178,10 @@ std::string parseString(const std::string& s, std::size_t& i) {
       case 'n': out += '\n'; break;
       case 'r': out += '\r'; break;
       case 't': out += '\t'; break;
-      case 'u': {
-        unsigned code = std::stoul(s.substr(i, 4), nullptr, 16);
+      case 'u':  // only control characters are escaped so
+        out += static_cast<char>(std::stoul(s.substr(i, 4), nullptr, 16));
         i += 4;
-        if (code >= 0xD800 && code <= 0xDBFF) {  // a surrogate pair
-          const unsigned low = std::stoul(s.substr(i + 2, 4), nullptr, 16);
-          i += 6;
-          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        }
-        if (code < 0x80) {
-          out += static_cast<char>(code);
-        } else if (code < 0x800) {
-          out += static_cast<char>(0xC0 | (code >> 6));
-          out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-          out += static_cast<char>(0xE0 | (code >> 12));
-          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-          out += static_cast<char>(0xF0 | (code >> 18));
-          out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-          out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (code & 0x3F));
-        }
         break;
-      }
       default: out += e;
     }
   }

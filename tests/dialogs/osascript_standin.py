@@ -25,9 +25,9 @@ script = '\n'.join(script)
 kind = ('progress' if 'NSProgressIndicator' in script else
         'question' if 'buttons' in script else 'error')
 log = os.environ['OSASCRIPT_LOG']
-with open(log, 'a') as f:
+with open(log, 'a', encoding='utf-8') as f:
     f.write(json.dumps({'kind': kind, 'language': language, 'script': script, 'argv': args,
-                        'pid': os.getpid()}) + '\n')
+                        'pid': os.getpid()}, ensure_ascii=False) + '\n')
 
 if kind == 'error':
     while os.environ.get('OSASCRIPT_HANG_ERRORS'):

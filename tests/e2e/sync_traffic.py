@@ -1,6 +1,8 @@
 """Helpers for end-to-end tests that need no display: real UDP datagrams on
-loopback only, the sync port's state, and waiting for a condition."""
+loopback only, the sync port's state, processes, and waiting for a condition."""
 
+
+import os
 import socket
 import time
 
@@ -40,3 +42,13 @@ def port_is_free():
         except OSError:
             return False
         return True
+
+
+def process_running(pid):
+    """Whether `pid` is a live process (not gone, not a zombie)."""
+    try:
+        os.kill(pid, 0)
+        with open('/proc/%d/stat' % pid) as f:
+            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except (ProcessLookupError, FileNotFoundError):
+        return False

@@ -5,7 +5,7 @@ import socket
 import time
 import unittest
 
-from harness import SYNC_PORT, ScannerTest, port_is_free, send_datagram, wait_until
+from harness import SYNC_PORT, ScannerTest, port_is_free, send_datagram
 
 
 class Failures(ScannerTest):

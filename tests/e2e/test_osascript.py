@@ -7,23 +7,13 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-from sync_traffic import SYNC_PORT, port_is_free, send_datagram, wait_until
+from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STANDIN = os.path.join(HERE, '..', 'dialogs', 'osascript_standin.py')
 FSI, PDI = '\u2068', '\u2069'
-
-
-def running(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    with open('/proc/%d/stat' % pid) as f:
-        return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
 
 
 class OsascriptScanner(unittest.TestCase):
@@ -61,7 +51,7 @@ class OsascriptScanner(unittest.TestCase):
         out, err = scanner.communicate(timeout=10)
         self.assertEqual((scanner.returncode, out, err), (0, b'', b''))
         wait_until(port_is_free, 5, 'the sync port to be free')
-        left = [c for c in self.calls() if running(c['pid'])]
+        left = [c for c in self.calls() if process_running(c['pid'])]
         self.assertEqual(left, [], 'box helpers left running')
 
     def test_a_broadcast_is_asked_about_and_yes_opens_the_page(self):
@@ -77,7 +67,7 @@ class OsascriptScanner(unittest.TestCase):
             'Yes', 'No'])
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
-        self.assertFalse(running(progress['pid']), 'the progress box was closed first')
+        self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
         wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener to start')
         with open(self.opener_record) as f:
             self.assertEqual(json.load(f)['args'], ['http://127.0.0.5'])

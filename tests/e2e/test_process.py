@@ -2,20 +2,10 @@
 
 import os
 import signal
-import socket
-import time
 import unittest
 
-from harness import SYNC_PORT, ScannerTest, port_is_free, send_datagram, wait_until
-
-
-def alive(pid):
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    with open('/proc/%d/stat' % pid) as f:
-        return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+from harness import ScannerTest, port_is_free, send_datagram, wait_until
+from sync_traffic import process_running
 
 
 class ProcessFaults(ScannerTest):
@@ -28,11 +18,11 @@ class ProcessFaults(ScannerTest):
         scanner.press('Return')
         self.assertEqual(scanner.wait_exit(timeout=5), 0)
         opener = scanner.opener_record()
-        self.addCleanup(lambda: alive(opener['pid']) and os.kill(opener['pid'], signal.SIGKILL))
+        self.addCleanup(lambda: process_running(opener['pid']) and os.kill(opener['pid'], signal.SIGKILL))
 
         # The browser outlives the scanner, in a session of its own, and holds
         # nothing of the scanner's: the next scan can bind the port at once.
-        self.assertTrue(alive(opener['pid']))
+        self.assertTrue(process_running(opener['pid']))
         self.assertEqual(opener['sid'], opener['pid'])
         self.assertTrue(port_is_free())
         self.assert_nothing_left(scanner)

@@ -3,7 +3,7 @@
 import time
 import unittest
 
-from harness import FSI, PDI, SCREEN, ScannerTest, send_datagram, wait_until
+from harness import FSI, PDI, SCREEN, ScannerTest, send_datagram
 
 
 def shown(text):
