@@ -11,7 +11,6 @@
 #include <future>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <unistd.h>
 
 #include "dialogs/dialogs.h"
@@ -54,19 +53,14 @@ class UiThread {
     g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
   }
 
-  // Runs `task` on the UI thread and returns what it returned.
-  template <class Result>
-  Result call(std::function<Result()> task) {
-    std::promise<Result> done;
+  // Runs `task` on the UI thread and returns once it has run.
+  void run(std::function<void()> task) {
+    std::promise<void> done;
     post([&] {
-      if constexpr (std::is_void_v<Result>) {
-        task();
-        done.set_value();
-      } else {
-        done.set_value(task());
-      }
+      task();
+      done.set_value();
     });
-    return done.get_future().get();
+    done.get_future().wait();
   }
 
  private:
@@ -206,7 +200,7 @@ int ProgressBox::endEvent() const { return state_->ended.readEnd.get(); }
 void ProgressBox::close() {
   auto ui = UiThread::get();
   if (!ui) return;
-  ui.value()->call<void>([state = state_] {
+  ui.value()->run([state = state_] {
     state->closing = true;
     if (state->window != nullptr) gtk_widget_destroy(state->window);
     gdk_display_sync(gdk_display_get_default());  // gone from the screen, not just asked to go
@@ -221,7 +215,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
   auto state = std::make_shared<ProgressBox::State>();
   state->ended = std::move(pipe.value());
 
-  ui.value()->call<void>([state, text = validUtf8(title)] {
+  ui.value()->run([state, text = validUtf8(title)] {
     GtkWidget* window = gtk_dialog_new();
     state->window = window;
     gtk_window_set_title(GTK_WINDOW(window), text.c_str());

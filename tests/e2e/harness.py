@@ -82,7 +82,7 @@ class Box:
         self.accessible = accessible
         self.role = accessible.getRoleName()
         self.title = accessible.name
-        self.labels = []
+        self.label_nodes = []
         self.buttons = []
         self.progress_bars = 0
         self._collect(accessible)
@@ -93,12 +93,16 @@ class Box:
                 continue
             role = child.getRole()
             if role == pyatspi.ROLE_LABEL:
-                self.labels.append(child.name)
+                self.label_nodes.append(child)
             elif role == pyatspi.ROLE_PUSH_BUTTON:
                 self.buttons.append(child)
             elif role == pyatspi.ROLE_PROGRESS_BAR:
                 self.progress_bars += 1
             self._collect(child)
+
+    @property
+    def labels(self):
+        return [node.name for node in self.label_nodes]
 
     @property
     def button_names(self):

@@ -69,26 +69,12 @@ class NetworkFaults(ScannerTest):
                 scanner.wait_for_progress()
                 send_datagram(b'LN=' + name + b'\nX=1', source='127.0.0.42')
                 question = scanner.wait_for_question().wait_settled()
-                [label] = [b for b in self._labels(question) if b.name.startswith('Discovered')]
+                [label] = [b for b in question.label_nodes if b.name.startswith('Discovered')]
                 self.assertTrue(label.name.endswith("%s' at 127.0.0.42%s" % (PDI, QUESTION_END)),
                                 repr(label.name))
                 self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
                 scanner.press('Escape')
                 self.assert_ended_quietly(scanner)
-
-    @staticmethod
-    def _labels(box):
-        import pyatspi
-        found = []
-
-        def walk(node):
-            for child in node:
-                if child is not None:
-                    if child.getRole() == pyatspi.ROLE_LABEL:
-                        found.append(child)
-                    walk(child)
-        walk(box.accessible)
-        return found
 
     def _assert_shown_in_order(self, box, label, tail):
         """The characters of `tail`, at the end of `label`, stand left to right
