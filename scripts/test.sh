@@ -61,7 +61,7 @@ bash scripts/bench.sh --runs 1
 
 echo "== unit tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-tsan -j"$jobs" --target discovery_tests scan_flow_tests osascript_dialogs_tests
+cmake --build build-tsan -j"$jobs" --target system_tests discovery_tests scan_flow_tests osascript_dialogs_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
 
 echo "== unit and end-to-end tests under AddressSanitizer and UBSan"

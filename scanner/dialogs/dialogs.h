@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "discovery/failure.h"
+#include "system/failure.h"
+#include "system/wait.h"
 
 namespace scanner::dialogs {
 
@@ -30,9 +31,9 @@ class ProgressBox {
   struct State;  // the backend's
   explicit ProgressBox(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-  // Readable (for poll) once the box has ended by itself: the user cancelled
-  // it or it broke down. Of no account once close() has been called.
-  int endEvent() const;
+  // Signalled once the box has ended by itself: the user cancelled it or it
+  // broke down. Of no account once close() has been called.
+  Waitable endEvent() const;
 
   // Ends the box and returns only once it is gone from the screen.
   void close();

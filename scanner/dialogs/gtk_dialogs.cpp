@@ -15,8 +15,8 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
-#include "discovery/thread_name.h"
-#include "discovery/unique_fd.h"
+#include "system/thread_name.h"
+#include "system/unique_fd.h"
 
 namespace scanner::dialogs {
 
@@ -195,7 +195,7 @@ struct ProgressBox::State {
   bool closing = false;
 };
 
-int ProgressBox::endEvent() const { return state_->ended.readEnd.get(); }
+Waitable ProgressBox::endEvent() const { return {state_->ended.readEnd.get()}; }
 
 void ProgressBox::close() {
   auto ui = UiThread::get();

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "discovery/process.h"
-#include "discovery/unique_fd.h"
+#include "system/process.h"
+#include "system/unique_fd.h"
 
 namespace scanner::dialogs {
 
@@ -170,7 +170,7 @@ struct ProgressBox::State {
   bool closed = false;
 };
 
-int ProgressBox::endEvent() const { return state_->ended.get(); }
+Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 
 void ProgressBox::close() {
   if (state_->closed) return;

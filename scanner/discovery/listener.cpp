@@ -1,7 +1,6 @@
 #include "discovery/listener.h"
 
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <string_view>
 #include <thread>
@@ -23,14 +22,14 @@ void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showEr
   for (;;) {
     const Received received = socket.receive(buffer);
     if (received.count <= 0) {
-      if (received.count < 0 && received.error != EINTR) {
+      if (received.count < 0 && !received.interrupted) {
         std::this_thread::sleep_for(kPauseAfterFailedRead);
       }
       continue;
     }
-    // recvfrom reports a failure only without data, so a read error that
+    // A read reports a failure only without data, so a read error that
     // comes with bytes cannot arise here.
-    const auto sender = senderAddress(received.sender, received.senderLength);
+    const auto& sender = received.sender;
     if (!sender) {
       showError("Failed to get remote IP of sync message from " + sender.failure().text);
       continue;

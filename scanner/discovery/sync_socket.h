@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <sys/socket.h>
 
-#include "discovery/failure.h"
 #include "discovery/sync_message.h"
-#include "discovery/unique_fd.h"
+#include "system/failure.h"
+
+struct sockaddr_storage;
 
 namespace scanner {
 
@@ -18,36 +18,45 @@ inline constexpr std::uint16_t kSyncPort = 38733;
 
 // What one read from the socket returned.
 struct Received {
-  long count = 0;        // bytes read; 0 for an empty datagram, < 0 on failure
-  int error = 0;         // the error number when count < 0
-  sockaddr_storage sender{};
-  socklen_t senderLength = 0;
+  long count = 0;            // bytes read; 0 for an empty datagram, < 0 on failure
+  bool interrupted = false;  // the read failed only because a signal came in
+  // The sender as an IPv4 address, or the text form of whatever else it was.
+  Expected<Ipv4Address> sender = Failure{"<nil>"};
 };
 
 // An IPv4 UDP socket bound to one local address and port; closed with its
 // owner. No address-reuse option and no multicast: one holder per port.
+// Not inherited by programs the scanner starts.
 class SyncSocket {
  public:
   // Binds to `local` (the wildcard address by default) on `port`; port 0
-  // takes any free port. Close-on-exec.
+  // takes any free port.
   static Expected<SyncSocket> open(std::uint16_t port, Ipv4Address local = {});
+
+  SyncSocket(SyncSocket&& other) noexcept;
+  SyncSocket& operator=(SyncSocket&& other) noexcept;
+  SyncSocket(const SyncSocket&) = delete;
+  SyncSocket& operator=(const SyncSocket&) = delete;
+  ~SyncSocket() { close(); }
 
   // Reads one datagram into `buffer`, cutting whatever does not fit.
   Received receive(std::span<std::byte> buffer) const;
 
   // The local port the socket is bound to.
   std::uint16_t port() const;
-  int descriptor() const { return fd_.get(); }
+  // The system's descriptor (POSIX) or SOCKET (Windows), for tests.
+  std::intptr_t native() const { return handle_; }
   // Closes the socket now; later reads fail.
-  void close() { fd_.reset(); }
+  void close();
 
  private:
-  explicit SyncSocket(UniqueFd fd) : fd_(std::move(fd)) {}
-  UniqueFd fd_;
+  explicit SyncSocket(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
 };
 
-// The sender of a datagram as an IPv4 address, or a failure whose text is
-// the sender's address in text form ("<nil>" when there is none).
-Expected<Ipv4Address> senderAddress(const sockaddr_storage& sender, socklen_t length);
+// The sender of a datagram, `length` bytes of `sender`, as an IPv4 address,
+// or a failure whose text is the sender's address in text form ("<nil>"
+// when there is none).
+Expected<Ipv4Address> senderAddress(const sockaddr_storage& sender, std::size_t length);
 
 }  // namespace scanner

@@ -1,7 +1,7 @@
 #include "main/browser.h"
 
 #include "dialogs/dialogs.h"
-#include "discovery/process.h"
+#include "system/process.h"
 
 namespace scanner {
 

@@ -12,7 +12,7 @@
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
-#include "discovery/thread_name.h"
+#include "system/thread_name.h"
 #include "main/browser.h"
 #include "main/question.h"
 

@@ -133,9 +133,9 @@ TEST_F(OsascriptDialogs, ProgressBoxEndsByItselfWhenCancelled) {
   EXPECT_EQ(call.language, "JavaScript");
   EXPECT_EQ(call.argv, std::vector<std::string>{"Scanning for Halcyonix..."});
 
-  EXPECT_FALSE(readableWithin(box->endEvent(), 200ms)) << "it never closes on its own";
+  EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms)) << "it never closes on its own";
   std::ofstream(log() + ".cancel").put('x');
-  EXPECT_TRUE(readableWithin(box->endEvent(), 5000ms));
+  EXPECT_TRUE(readableWithin(static_cast<int>(box->endEvent().native), 5000ms));
 }
 
 TEST_F(OsascriptDialogs, ClosingTheProgressBoxEndsItsHelperBeforeReturning) {

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace scanner {
 namespace {
@@ -55,14 +54,15 @@ TEST(Handover, TakeBlocksUntilARecordIsPut) {
 class WaitForEither : public testing::Test {
  protected:
   void SetUp() override {
-    auto pipe = openPipe(/*nonBlocking=*/false);
-    ASSERT_TRUE(pipe.ok());
-    other_ = std::move(pipe.value());
+    auto signal = ReadySignal::create();
+    ASSERT_TRUE(signal.ok());
+    other_ = std::make_unique<ReadySignal>(std::move(signal.value()));
   }
-  void fireOther() { ASSERT_EQ(::write(other_.writeEnd.get(), "x", 1), 1); }
+  void fireOther() { other_->raise(); }
+  Waitable other() const { return other_->waitable(); }
 
   std::unique_ptr<Handover> handover_ = newHandover();
-  Pipe other_;
+  std::unique_ptr<ReadySignal> other_;
 };
 
 TEST_F(WaitForEither, WakesForARecordPutWhileWaiting) {
@@ -70,7 +70,7 @@ TEST_F(WaitForEither, WakesForARecordPutWhileWaiting) {
     std::this_thread::sleep_for(50ms);
     handover_->put(kLab3);
   });
-  const auto woken = waitForEither(*handover_, other_.readEnd.get());
+  const auto woken = waitForEither(*handover_, other());
   ASSERT_TRUE(woken.ok());
   EXPECT_EQ(woken.value(), Woken::Record);
   EXPECT_EQ(handover_->take().licenseName, "Lab 3");
@@ -82,7 +82,7 @@ TEST_F(WaitForEither, WakesForTheOtherEventWhileNoRecordComes) {
     std::this_thread::sleep_for(50ms);
     fireOther();
   });
-  const auto woken = waitForEither(*handover_, other_.readEnd.get());
+  const auto woken = waitForEither(*handover_, other());
   firer.join();
   ASSERT_TRUE(woken.ok());
   EXPECT_EQ(woken.value(), Woken::Other);
@@ -91,7 +91,7 @@ TEST_F(WaitForEither, WakesForTheOtherEventWhileNoRecordComes) {
 TEST_F(WaitForEither, FindsARecordPutBeforeTheWaitBegan) {
   std::thread putter([&] { handover_->put(kLab3); });
   std::this_thread::sleep_for(50ms);  // the record now waits in the hand-over
-  const auto woken = waitForEither(*handover_, other_.readEnd.get());
+  const auto woken = waitForEither(*handover_, other());
   ASSERT_TRUE(woken.ok());
   EXPECT_EQ(woken.value(), Woken::Record);
   EXPECT_EQ(handover_->take().licenseName, "Lab 3");
@@ -100,11 +100,11 @@ TEST_F(WaitForEither, FindsARecordPutBeforeTheWaitBegan) {
 
 TEST_F(WaitForEither, ReadinessEndsOnceTheRecordIsTaken) {
   std::thread putter([&] { handover_->put(kLab3); });
-  ASSERT_EQ(waitForEither(*handover_, other_.readEnd.get()).value(), Woken::Record);
+  ASSERT_EQ(waitForEither(*handover_, other()).value(), Woken::Record);
   handover_->take();
   putter.join();
   fireOther();
-  EXPECT_EQ(waitForEither(*handover_, other_.readEnd.get()).value(), Woken::Other);
+  EXPECT_EQ(waitForEither(*handover_, other()).value(), Woken::Other);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void sendFrom(Ipv4Address from, std::uint16_t port, const std::string& payload) 
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::sendto(sender->descriptor(), payload.data(), payload.size(), 0,
+  ASSERT_EQ(::sendto(static_cast<int>(sender->native()), payload.data(), payload.size(), 0,
                      reinterpret_cast<const sockaddr*>(&to), sizeof to),
             static_cast<ssize_t>(payload.size()));
 }
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Listener, PassesOverFailedReadsSilently) {
   // Reads that time out fail without data, again and again, until a datagram comes.
   timeval timeout{0, 1000};
-  ASSERT_EQ(::setsockopt(socket_->descriptor(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout),
+  ASSERT_EQ(::setsockopt(static_cast<int>(socket_->native()), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout),
             0);
   start();
   std::this_thread::sleep_for(200ms);
@@ -158,7 +158,7 @@ TEST(SyncSocket, SecondOpenOfAHeldPortFailsWithTheSystemsText) {
 TEST(SyncSocket, IsCloseOnExec) {
   auto socket = SyncSocket::open(0, kLoopback);
   ASSERT_TRUE(socket.ok());
-  EXPECT_TRUE(::fcntl(socket->descriptor(), F_GETFD) & FD_CLOEXEC);
+  EXPECT_TRUE(::fcntl(static_cast<int>(socket->native()), F_GETFD) & FD_CLOEXEC);
 }
 
 TEST(SenderAddress, RefusesWhatIsNoIpv4Address) {

@@ -5,7 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+
+#include "system/unique_fd.h"
 
 namespace scanner {
 
@@ -36,32 +40,51 @@ Expected<SyncSocket> SyncSocket::open(std::uint16_t port, Ipv4Address local) {
     return Failure{"bind udp4 " + dottedDecimal(local) + ":" + std::to_string(port) + ": " +
                    errorText(errno)};
   }
-  return SyncSocket(std::move(fd));
+  return SyncSocket(fd.release());
+}
+
+SyncSocket::SyncSocket(SyncSocket&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+SyncSocket& SyncSocket::operator=(SyncSocket&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+void SyncSocket::close() {
+  if (handle_ >= 0) ::close(static_cast<int>(std::exchange(handle_, -1)));
 }
 
 Received SyncSocket::receive(std::span<std::byte> buffer) const {
   Received received;
-  received.senderLength = sizeof received.sender;
-  received.count = ::recvfrom(fd_.get(), buffer.data(), buffer.size(), 0,
-                              reinterpret_cast<sockaddr*>(&received.sender),
-                              &received.senderLength);
+  sockaddr_storage sender{};
+  socklen_t senderLength = sizeof sender;
+  received.count = ::recvfrom(static_cast<int>(handle_), buffer.data(), buffer.size(), 0,
+                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
   if (received.count < 0) {
-    received.error = errno;
-    received.senderLength = 0;
+    received.interrupted = errno == EINTR;
+    return received;
   }
+  received.sender = senderAddress(sender, senderLength);
   return received;
 }
 
 std::uint16_t SyncSocket::port() const {
   sockaddr_in address{};
   socklen_t length = sizeof address;
-  if (::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  if (::getsockname(static_cast<int>(handle_), reinterpret_cast<sockaddr*>(&address), &length) !=
+      0) {
+    return 0;
+  }
   return ntohs(address.sin_port);
 }
 
-Expected<Ipv4Address> senderAddress(const sockaddr_storage& sender, socklen_t length) {
+Expected<Ipv4Address> senderAddress(const sockaddr_storage& sender, std::size_t length) {
   if (length == 0) return Failure{"<nil>"};
-  if (sender.ss_family != AF_INET || length < static_cast<socklen_t>(sizeof(sockaddr_in))) {
+  if (sender.ss_family != AF_INET || length < sizeof(sockaddr_in)) {
     return Failure{"address of family " + std::to_string(sender.ss_family)};
   }
   sockaddr_in address;

@@ -1,9 +1,9 @@
-// Owned file descriptors: closed when their owner goes away.
+// Owned POSIX file descriptors: closed when their owner goes away.
 #pragma once
 
 #include <utility>
 
-#include "discovery/failure.h"
+#include "system/failure.h"
 
 namespace scanner {
 
@@ -22,6 +22,8 @@ class UniqueFd {
   bool valid() const { return fd_ >= 0; }
   // Closes the descriptor now, if there is one.
   void reset();
+  // Gives up ownership and returns the descriptor.
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "discovery/failure.h"
+#include "system/failure.h"
 
 namespace scanner {
 

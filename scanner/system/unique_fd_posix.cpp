@@ -1,4 +1,4 @@
-#include "discovery/unique_fd.h"
+#include "system/unique_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>

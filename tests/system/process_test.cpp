@@ -1,4 +1,4 @@
-#include "discovery/process.h"
+#include "system/process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "discovery/failure.h"
+#include "system/failure.h"
 
 #include <cstring>
 
