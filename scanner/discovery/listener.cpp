@@ -21,6 +21,7 @@ void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showEr
   std::array<std::byte, kReadBufferSize> buffer;
   for (;;) {
     const Received received = socket.receive(buffer);
+    if (received.closed) return;  // the run is over
     if (received.count <= 0) {
       if (received.count < 0 && !received.interrupted) {
         std::this_thread::sleep_for(kPauseAfterFailedRead);

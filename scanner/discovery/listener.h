@@ -21,6 +21,7 @@ using ErrorBox = std::function<void(const std::string& text)>;
 // IPv4 sender, puts its syncMessage into `handover` (blocking until it is
 // taken) and returns. Empty datagrams and failed reads are passed over
 // silently; a sender that is no IPv4 address is reported through `showError`.
+// Also returns, with nothing handed over, once the socket has been closed.
 void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError);
 
 }  // namespace scanner

@@ -20,6 +20,7 @@ inline constexpr std::uint16_t kSyncPort = 38733;
 struct Received {
   long count = 0;            // bytes read; 0 for an empty datagram, < 0 on failure
   bool interrupted = false;  // the read failed only because a signal came in
+  bool closed = false;       // the socket is closed or closing: no read will ever succeed
   // The sender as an IPv4 address, or the text form of whatever else it was.
   Expected<Ipv4Address> sender = Failure{"<nil>"};
 };
@@ -46,7 +47,9 @@ class SyncSocket {
   std::uint16_t port() const;
   // The system's descriptor (POSIX) or SOCKET (Windows), for tests.
   std::intptr_t native() const { return handle_; }
-  // Closes the socket now; later reads fail.
+  // Closes the socket now; later reads fail. It may be called while another
+  // thread is in receive(): that read then returns `closed`, and the socket
+  // is closed only once no read is inside it.
   void close();
 
  private:
