@@ -13,6 +13,23 @@ install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.svg
 install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Firewall definitions for the sync port. Neither opens it: the user does,
+# with the one command that the README and the manual page give. firewalld
+# reads services from <prefix>/lib/firewalld/services (never a multiarch
+# library folder); ufw reads profiles from /etc, which GNUInstallDirs gives
+# for the /usr prefix.
+set(SCANNER_CONFFILES)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.xml
+          DESTINATION lib/firewalld/services)
+  set(ufw_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d)
+  install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.ufw
+          DESTINATION ${ufw_dir} RENAME ${SCANNER_PACKAGE})
+  if(ufw_dir MATCHES "^/etc/")
+    list(APPEND SCANNER_CONFFILES ${ufw_dir}/${SCANNER_PACKAGE})
+  endif()
+endif()
+
 # The package. Its library dependencies are computed from the binary; the
 # URL opener is named here.
 set(CPACK_PACKAGE_NAME ${SCANNER_PACKAGE})
@@ -27,4 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
+# Files under /etc are the administrator's: dpkg keeps their changes.
+if(SCANNER_CONFFILES)
+  list(JOIN SCANNER_CONFFILES "\n" conffiles)
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${conffiles}\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
+endif()
 include(CPack)

@@ -18,6 +18,12 @@ packages=(
   # a Wayland compositor for the end-to-end tests, and the checks of the package
   weston desktop-file-utils appstream dpkg-dev file
 )
+# The firewall tools that read the package's firewall definitions, only on
+# CI's fresh machine of its own: elsewhere, installing firewalld would switch
+# a firewall on.
+if [ "${CI:-}" = true ]; then
+  packages+=(firewalld ufw)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

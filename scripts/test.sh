@@ -41,6 +41,16 @@ fi
 desktop-file-validate "$root"/usr/share/applications/org.halcyonix.Scanner.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/org.halcyonix.Scanner.metainfo.xml
 test -f "$root"/usr/share/icons/hicolor/scalable/apps/org.halcyonix.Scanner.svg
+if [ "${CI:-}" = true ]; then
+  # Each firewall reads the package's definition, with the firewall off. Only
+  # with the package installed: the tools read their system folders and need root.
+  firewalld_info=$(firewall-offline-cmd --info-service=halcyonix-scanner)
+  printf '%s\n' "$firewalld_info"
+  grep -qx '  ports: 38733/udp' <<<"$firewalld_info"
+  ufw_info=$(ufw app info halcyonix-scanner)
+  printf '%s\n' "$ufw_info"
+  grep -qx '  38733/udp' <<<"$ufw_info"
+fi
 for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance \
               test_wayland; do
   SCANNER_BIN="$root"/usr/bin/halcyonix-scanner PYTHONWARNINGS=ignore::DeprecationWarning \
