@@ -29,6 +29,7 @@ rm -f build-pkg/halcyonix-scanner_*.deb
 (cd build-pkg && cpack -G DEB)
 deb=$(ls "$PWD"/build-pkg/halcyonix-scanner_*.deb)
 dpkg-deb --field "$deb" Package Version Depends
+lintian --fail-on error,warning "$deb"
 if [ "${CI:-}" = true ]; then
   # CI's machine is fresh and its own: install the package as a user would.
   apt-get install -y "$deb"
@@ -41,6 +42,12 @@ fi
 desktop-file-validate "$root"/usr/share/applications/org.halcyonix.Scanner.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/org.halcyonix.Scanner.metainfo.xml
 test -f "$root"/usr/share/icons/hicolor/scalable/apps/org.halcyonix.Scanner.svg
+# The manual page, as packaged, renders without a warning (man writes them to stderr).
+man_warnings=$(MANWIDTH=80 man --warnings -l "$root"/usr/share/man/man1/halcyonix-scanner.1.gz 2>&1 >/dev/null)
+if [ -n "$man_warnings" ]; then
+  printf 'halcyonix-scanner(1) has warnings:\n%s\n' "$man_warnings" >&2
+  exit 1
+fi
 if [ "${CI:-}" = true ]; then
   # Each firewall reads the package's definition, with the firewall off. Only
   # with the package installed: the tools read their system folders and need root.
