@@ -23,7 +23,8 @@ ctest --test-dir build-osascript --output-on-failure -L e2e
 
 echo "== the Debian package: build it, check it, and run the installed program end to end"
 cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DSCANNER_WERROR=ON
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DSCANNER_WERROR=ON
 cmake --build build-pkg -j"$jobs"
 rm -f build-pkg/halcyonix-scanner_*.deb
 (cd build-pkg && cpack -G DEB)
