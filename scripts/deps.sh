@@ -16,8 +16,14 @@ packages=(
   # the benchmark: its baseline and its X event watcher
   zenity python3-xlib
   # a Wayland compositor for the end-to-end tests, and the checks of the package
-  weston desktop-file-utils appstream dpkg-dev file
+  weston desktop-file-utils appstream dpkg-dev file lintian man-db
 )
+# The firewall tools that read the package's firewall definitions, only on
+# CI's fresh machine of its own: elsewhere, installing firewalld would switch
+# a firewall on.
+if [ "${CI:-}" = true ]; then
+  packages+=(firewalld ufw)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,12 +23,14 @@ ctest --test-dir build-osascript --output-on-failure -L e2e
 
 echo "== the Debian package: build it, check it, and run the installed program end to end"
 cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DSCANNER_WERROR=ON
+  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DSCANNER_WERROR=ON
 cmake --build build-pkg -j"$jobs"
 rm -f build-pkg/halcyonix-scanner_*.deb
 (cd build-pkg && cpack -G DEB)
 deb=$(ls "$PWD"/build-pkg/halcyonix-scanner_*.deb)
 dpkg-deb --field "$deb" Package Version Depends
+lintian --fail-on error,warning "$deb"
 if [ "${CI:-}" = true ]; then
   # CI's machine is fresh and its own: install the package as a user would.
   apt-get install -y "$deb"
@@ -41,6 +43,22 @@ fi
 desktop-file-validate "$root"/usr/share/applications/org.halcyonix.Scanner.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/org.halcyonix.Scanner.metainfo.xml
 test -f "$root"/usr/share/icons/hicolor/scalable/apps/org.halcyonix.Scanner.svg
+# The manual page, as packaged, renders without a warning (man writes them to stderr).
+man_warnings=$(MANWIDTH=80 man --warnings -l "$root"/usr/share/man/man1/halcyonix-scanner.1.gz 2>&1 >/dev/null)
+if [ -n "$man_warnings" ]; then
+  printf 'halcyonix-scanner(1) has warnings:\n%s\n' "$man_warnings" >&2
+  exit 1
+fi
+if [ "${CI:-}" = true ]; then
+  # Each firewall reads the package's definition, with the firewall off. Only
+  # with the package installed: the tools read their system folders and need root.
+  firewalld_info=$(firewall-offline-cmd --info-service=halcyonix-scanner)
+  printf '%s\n' "$firewalld_info"
+  grep -qx '  ports: 38733/udp' <<<"$firewalld_info"
+  ufw_info=$(ufw app info halcyonix-scanner)
+  printf '%s\n' "$ufw_info"
+  grep -qx '  38733/udp' <<<"$ufw_info"
+fi
 for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance \
               test_wayland; do
   SCANNER_BIN="$root"/usr/bin/halcyonix-scanner PYTHONWARNINGS=ignore::DeprecationWarning \
