@@ -2,13 +2,13 @@
 // running a fixed script (osascript_scripts.h); texts reach a script only as
 // its arguments.
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <poll.h>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 

@@ -5,6 +5,7 @@ the real command does. Needs no display."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -117,6 +118,7 @@ class OsascriptScanner(unittest.TestCase):
 
     def assert_box_ends_with(self, scanner, kind):
         box = self.wait_for_call(kind)
+        self.addCleanup(lambda: process_running(box['pid']) and os.kill(box['pid'], signal.SIGKILL))
         self.assertTrue(process_running(box['pid']))
         scanner.kill()  # SIGKILL: the scanner cleans nothing up
         scanner.communicate(timeout=10)
