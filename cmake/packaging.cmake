@@ -4,58 +4,62 @@
 set(SCANNER_PACKAGE halcyonix-scanner)
 set(SCANNER_DATA ${PROJECT_SOURCE_DIR}/data)
 
-# The desktop's view of the program: launcher, icon and metainfo, one ID.
-set(SCANNER_APP_ID org.halcyonix.Scanner)
-install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# A freedesktop system's files: launcher, icon, metainfo, manual page, the
+# Debian documents and firewall definitions. A macOS bundle carries its own.
+if(NOT APPLE AND NOT WIN32)
+  # The desktop's view of the program: launcher, icon and metainfo, one ID.
+  set(SCANNER_APP_ID org.halcyonix.Scanner)
+  install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The changelog is the package's own (Debian format); the package is native,
-# so its version is the project's.
-file(STRINGS ${SCANNER_DATA}/changelog changelog_head LIMIT_COUNT 1)
-string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
-if(NOT changelog_head MATCHES "^${SCANNER_PACKAGE} \\(${version_pattern}\\) ")
-  message(FATAL_ERROR "data/changelog must begin with the entry for ${PROJECT_VERSION}")
-endif()
+  # The changelog is the package's own (Debian format); the package is native,
+  # so its version is the project's.
+  file(STRINGS ${SCANNER_DATA}/changelog changelog_head LIMIT_COUNT 1)
+  string(REPLACE "." "\\." version_pattern ${PROJECT_VERSION})
+  if(NOT changelog_head MATCHES "^${SCANNER_PACKAGE} \\(${version_pattern}\\) ")
+    message(FATAL_ERROR "data/changelog must begin with the entry for ${PROJECT_VERSION}")
+  endif()
 
-# The manual page and the changelog go in compressed, as Debian wants them:
-# gzip -9n, with no name or time stamp, so that builds are reproducible.
-find_program(SCANNER_GZIP gzip REQUIRED)
-set(compressed ${PROJECT_BINARY_DIR}/compressed)
-set(compressed_files)
-foreach(name ${SCANNER_PACKAGE}.1 changelog)
-  add_custom_command(
-    OUTPUT ${compressed}/${name}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E copy ${SCANNER_DATA}/${name} ${compressed}/${name}
-    COMMAND ${SCANNER_GZIP} -9nf ${compressed}/${name}
-    DEPENDS ${SCANNER_DATA}/${name}
-    VERBATIM)
-  list(APPEND compressed_files ${compressed}/${name}.gz)
-endforeach()
-add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
+  # The manual page and the changelog go in compressed, as Debian wants them:
+  # gzip -9n, with no name or time stamp, so that builds are reproducible.
+  find_program(SCANNER_GZIP gzip REQUIRED)
+  set(compressed ${PROJECT_BINARY_DIR}/compressed)
+  set(compressed_files)
+  foreach(name ${SCANNER_PACKAGE}.1 changelog)
+    add_custom_command(
+      OUTPUT ${compressed}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${SCANNER_DATA}/${name} ${compressed}/${name}
+      COMMAND ${SCANNER_GZIP} -9nf ${compressed}/${name}
+      DEPENDS ${SCANNER_DATA}/${name}
+      VERBATIM)
+    list(APPEND compressed_files ${compressed}/${name}.gz)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed_files})
 
-install(FILES ${compressed}/${SCANNER_PACKAGE}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-set(SCANNER_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${SCANNER_PACKAGE})
-install(FILES ${compressed}/changelog.gz ${SCANNER_DATA}/copyright DESTINATION ${SCANNER_DOCDIR})
+  install(FILES ${compressed}/${SCANNER_PACKAGE}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(SCANNER_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${SCANNER_PACKAGE})
+  install(FILES ${compressed}/changelog.gz ${SCANNER_DATA}/copyright DESTINATION ${SCANNER_DOCDIR})
 
-# Firewall definitions for the sync port. Neither opens it: the user does,
-# with the one command that the README and the manual page give. firewalld
-# reads services from <prefix>/lib/firewalld/services (never a multiarch
-# library folder); ufw reads profiles from /etc, which GNUInstallDirs gives
-# for the /usr prefix.
-set(SCANNER_CONFFILES)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.xml
-          DESTINATION lib/firewalld/services)
-  set(ufw_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d)
-  install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.ufw
-          DESTINATION ${ufw_dir} RENAME ${SCANNER_PACKAGE})
-  if(ufw_dir MATCHES "^/etc/")
-    list(APPEND SCANNER_CONFFILES ${ufw_dir}/${SCANNER_PACKAGE})
+  # Firewall definitions for the sync port. Neither opens it: the user does,
+  # with the one command that the README and the manual page give. firewalld
+  # reads services from <prefix>/lib/firewalld/services (never a multiarch
+  # library folder); ufw reads profiles from /etc, which GNUInstallDirs gives
+  # for the /usr prefix.
+  set(SCANNER_CONFFILES)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.xml
+            DESTINATION lib/firewalld/services)
+    set(ufw_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d)
+    install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.ufw
+            DESTINATION ${ufw_dir} RENAME ${SCANNER_PACKAGE})
+    if(ufw_dir MATCHES "^/etc/")
+      list(APPEND SCANNER_CONFFILES ${ufw_dir}/${SCANNER_PACKAGE})
+    endif()
   endif()
 endif()
 

@@ -17,6 +17,8 @@ packages=(
   zenity python3-xlib
   # a Wayland compositor for the end-to-end tests, and the checks of the package
   weston desktop-file-utils appstream dpkg-dev file lintian man-db
+  # the macOS bundle's icon, drawn from the SVG and packed as .icns, and read back
+  librsvg2-bin icnsutils
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

@@ -20,6 +20,9 @@ echo "== the macOS dialog backend (osascript), built here and run against a stan
 cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript
 cmake --build build-osascript -j"$jobs"
 ctest --test-dir build-osascript --output-on-failure -L e2e
+echo "== the macOS app bundle, laid out here around that build, and its checks"
+cmake --build build-osascript -j"$jobs" --target macos_bundle
+ctest --test-dir build-osascript --output-on-failure -L bundle
 
 echo "== the Debian package: build it, check it, and run the installed program end to end"
 cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \

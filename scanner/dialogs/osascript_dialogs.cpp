@@ -1,19 +1,20 @@
 // The dialog facility on macOS: every box is one `osascript` helper process
-// running a fixed script (AppleScript, or JavaScript for Automation with its
-// Cocoa bridge for the progress box). Texts reach a script only as its
-// arguments, never as part of its source.
+// running a fixed script (osascript_scripts.h); texts reach a script only as
+// its arguments.
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
-#include <mutex>
-#include <set>
+#include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "system/process.h"
+#include "dialogs/osascript_helper.h"
+#include "dialogs/osascript_scripts.h"
 #include "system/unique_fd.h"
 
 namespace scanner::dialogs {
@@ -22,99 +23,13 @@ namespace {
 
 constexpr const char* kHelper = "osascript";
 
-// item 1: the headline.
-constexpr const char* kErrorScript = R"(on run argv
-	display alert (item 1 of argv) as critical
-end run)";
+// At most this much of a helper's error stream becomes a failure's text.
+constexpr std::size_t kMostErrorText = 4096;
 
-// items: the headline, the message, the OK label, the cancel label. Prints the
-// label of the button pressed; the cancel button ends it with error -128.
-constexpr const char* kQuestionScript = R"(on run argv
-	set answer to display alert (item 1 of argv) message (item 2 of argv) buttons {item 4 of argv, item 3 of argv} default button 2 cancel button 1
-	return button returned of answer
-end run)";
-
-// argv[0]: the description. A small panel with an animated indeterminate bar
-// and a Cancel button; Cancel, Escape and the close button end the process.
-constexpr const char* kProgressScript = R"(ObjC.import('Cocoa');
-function run(argv) {
-  var app = $.NSApplication.sharedApplication;
-  app.setActivationPolicy($.NSApplicationActivationPolicyAccessory);
-  var panel = $.NSPanel.alloc.initWithContentRectStyleMaskBackingDefer(
-      $.NSMakeRect(0, 0, 380, 118), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
-      $.NSBackingStoreBuffered, false);
-  panel.title = argv[0];
-  var label = $.NSTextField.labelWithString(argv[0]);
-  label.frame = $.NSMakeRect(20, 80, 340, 20);
-  var bar = $.NSProgressIndicator.alloc.initWithFrame($.NSMakeRect(20, 52, 340, 20));
-  bar.style = $.NSProgressIndicatorStyleBar;
-  bar.indeterminate = true;
-  bar.startAnimation($());
-  var cancel = $.NSButton.buttonWithTitleTargetAction('Cancel', app, 'terminate:');
-  cancel.frame = $.NSMakeRect(266, 12, 96, 32);
-  cancel.keyEquivalent = '\u001b';
-  panel.contentView.addSubview(label);
-  panel.contentView.addSubview(bar);
-  panel.contentView.addSubview(cancel);
-  ObjC.registerSubclass({
-    name: 'ScannerProgressDelegate',
-    protocols: ['NSWindowDelegate'],
-    methods: {'windowWillClose:': function (notification) {
-      $.NSApplication.sharedApplication.terminate($());
-    }}
-  });
-  panel.delegate = $.ScannerProgressDelegate.alloc.init;
-  panel.center;
-  panel.makeKeyAndOrderFront($());
-  app.activateIgnoringOtherApps(true);
-  app.run;
-})";
-
-// The helpers now running, so that endAll() can end them. A helper leaves
-// the set before it is reaped, so its process ID cannot have been reused.
-class RunningHelpers {
- public:
-  void add(pid_t pid) {
-    std::lock_guard lock(mutex_);
-    pids_.insert(pid);
-  }
-  // Waits until `pid` has ended, takes it out of the set, then reaps it.
-  // Returns its wait status.
-  int awaitEnd(pid_t pid) {
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
-    }
-    {
-      std::lock_guard lock(mutex_);
-      pids_.erase(pid);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
-  }
-  void terminateAll() {
-    std::lock_guard lock(mutex_);
-    for (pid_t pid : pids_) ::kill(pid, SIGTERM);
-  }
-
- private:
-  std::mutex mutex_;
-  std::set<pid_t> pids_;
-};
-
-RunningHelpers& runningHelpers() {
-  static RunningHelpers helpers;  // never destroyed before the process ends
-  return helpers;
-}
-
-// A helper whose standard output is the write end of `output`.
-Expected<pid_t> startHelper(std::vector<std::string> argv, Pipe& output) {
-  const auto pid = spawnProcess(argv, {.standardOutput = output.writeEnd.get()});
-  output.writeEnd.reset();  // the helper holds the only write end now
-  if (pid) runningHelpers().add(pid.value());
-  return pid;
+std::vector<std::string> helperCommand(const char* script, std::vector<std::string> texts) {
+  std::vector<std::string> argv = {kHelper, "-l", "JavaScript", "-e", script};
+  for (std::string& text : texts) argv.push_back(std::move(text));
+  return argv;
 }
 
 struct HelperEnd {
@@ -123,50 +38,114 @@ struct HelperEnd {
 };
 
 // Runs a helper to its end.
-Expected<HelperEnd> runHelper(std::vector<std::string> argv) {
-  auto output = openPipe(/*nonBlocking=*/false);
-  if (!output) return output.failure();
-  const auto pid = startHelper(std::move(argv), output.value());
-  if (!pid) return pid.failure();
+Expected<HelperEnd> runHelper(const std::vector<std::string>& argv) {
+  auto helper = startHelper(argv, /*readErrors=*/false);
+  if (!helper) return helper.failure();
   std::string printed;
   char buffer[512];
   for (;;) {
-    const ssize_t n = ::read(output->readEnd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(helper->output.get(), buffer, sizeof buffer);
     if (n > 0) {
       printed.append(buffer, static_cast<std::size_t>(n));
     } else if (n == 0 || errno != EINTR) {
       break;
     }
   }
-  const int status = runningHelpers().awaitEnd(pid.value());
+  const int status = awaitHelperEnd(helper->pid);
   return HelperEnd{WIFEXITED(status) && WEXITSTATUS(status) == 0, printed};
+}
+
+// Appends what can be read from the non-blocking `fd` now, up to the limit;
+// false once it has ended or failed.
+bool readErrorsNow(int fd, std::string& text) {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.size() > kMostErrorText) text.resize(kMostErrorText);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// Whether `printed` holds the progress helper's shown line as a whole line.
+bool holdsShownLine(const std::string& printed) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = printed.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == scripts::kShownLine) return true;
+  }
+  return false;
+}
+
+// Blocks until the progress helper has printed its shown line, reading its
+// error stream meanwhile. A helper that ends before that line has failed to
+// show the box: it is reaped, and the failure's text is what it wrote to its
+// error stream or, if nothing, how it ended.
+std::optional<Failure> awaitShown(Helper& helper) {
+  std::string printed;
+  std::string errors;
+  pollfd sources[2] = {{helper.output.get(), POLLIN, 0}, {helper.errors.get(), POLLIN, 0}};
+  while (!holdsShownLine(printed)) {
+    if (::poll(sources, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      const Failure failure{"poll: " + errorText(errno)};
+      ::kill(helper.pid, SIGTERM);
+      awaitHelperEnd(helper.pid);
+      return failure;
+    }
+    if (sources[1].revents != 0 && !readErrorsNow(sources[1].fd, errors)) {
+      sources[1].fd = -1;  // its end: poll passes over it from now on
+    }
+    if (sources[0].revents == 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(sources[0].fd, buffer, sizeof buffer);
+    if (n > 0) {
+      printed.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      const int status = awaitHelperEnd(helper.pid);
+      readErrorsNow(helper.errors.get(), errors);
+      while (!errors.empty() && std::isspace(static_cast<unsigned char>(errors.back()))) {
+        errors.pop_back();
+      }
+      return Failure{errors.empty() ? endText(kHelper, status) : errors};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 void prepare() {}
 
-void endAll() { runningHelpers().terminateAll(); }
+void endAll() { terminateAllHelpers(); }
 
 void showError(const std::string& text) {
   // A box that cannot be shown is passed over, as is how it ended.
-  [[maybe_unused]] const auto ended = runHelper({kHelper, "-e", kErrorScript, text});
+  [[maybe_unused]] const auto ended = runHelper(helperCommand(scripts::kErrorScript, {text}));
 }
 
 bool ask(const Question& question) {
-  const auto ended = runHelper({kHelper, "-e", kQuestionScript, question.title, question.text,
-                                question.okLabel, question.cancelLabel});
+  const auto ended = runHelper(helperCommand(
+      scripts::kQuestionScript,
+      {question.title, question.text, question.okLabel, question.cancelLabel}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
   return answer == question.okLabel;
 }
 
-// The end event is the read end of the helper's standard output: it turns
-// readable, at its end, once the helper has ended.
+// The end event is the read end of the helper's standard output: after the
+// shown line it turns readable, at its end, once the helper has ended.
 struct ProgressBox::State {
   pid_t pid = -1;
   UniqueFd ended;
+  UniqueFd lifeline;
+  UniqueFd errors;  // kept open, so that the helper's late error output is not refused
   bool closed = false;
 };
 
@@ -176,18 +155,18 @@ void ProgressBox::close() {
   if (state_->closed) return;
   state_->closed = true;
   ::kill(state_->pid, SIGTERM);
-  runningHelpers().awaitEnd(state_->pid);
+  awaitHelperEnd(state_->pid);
 }
 
 Expected<ProgressBox> showProgress(const std::string& title) {
-  auto output = openPipe(/*nonBlocking=*/false);
-  if (!output) return output.failure();
-  const auto pid =
-      startHelper({kHelper, "-l", "JavaScript", "-e", kProgressScript, title}, output.value());
-  if (!pid) return pid.failure();
+  auto helper = startHelper(helperCommand(scripts::kProgressScript, {title}), /*readErrors=*/true);
+  if (!helper) return helper.failure();
+  if (auto failure = awaitShown(helper.value())) return *failure;
   auto state = std::make_shared<ProgressBox::State>();
-  state->pid = pid.value();
-  state->ended = std::move(output->readEnd);
+  state->pid = helper->pid;
+  state->ended = std::move(helper->output);
+  state->lifeline = std::move(helper->lifeline);
+  state->errors = std::move(helper->errors);
   return ProgressBox(std::move(state));
 }
 

@@ -11,15 +11,19 @@
 namespace scanner {
 
 // How spawnProcess() starts a program.
+// Each stream is a descriptor of ours that the program gets as that stream,
+// or -1 for the null device.
 struct SpawnOptions {
-  int standardOutput = -1;  // a descriptor of ours for its standard output; -1: the null device
+  int standardInput = -1;
+  int standardOutput = -1;
+  int standardError = -1;
   bool newSession = false;  // in a session of its own, so that it outlives the program
 };
 
 // Starts `argv[0]`, found through PATH, with exactly `argv` as its arguments,
-// the program's environment, default signal handling, standard input and
-// error on the null device and no other descriptor of ours. Does not wait
-// for it. Returns its process ID, or why it could not be started.
+// the program's environment, default signal handling, the standard streams
+// that `options` name and no other descriptor of ours. Does not wait for it.
+// Returns its process ID, or why it could not be started.
 Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
 
 // Starts `argv` as spawnProcess() does, in a session of its own with all its

@@ -31,13 +31,19 @@ struct SpawnSetup {
 Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options) {
   if (argv.empty()) return Failure{"no command to start"};
   SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  if (options.standardOutput >= 0) {
-    posix_spawn_file_actions_adddup2(&setup.actions, options.standardOutput, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+  const struct {
+    int ours;
+    int mode;
+  } streams[3] = {{options.standardInput, O_RDONLY},
+                  {options.standardOutput, O_WRONLY},
+                  {options.standardError, O_WRONLY}};
+  for (int stream = 0; stream < 3; ++stream) {
+    if (streams[stream].ours >= 0) {
+      posix_spawn_file_actions_adddup2(&setup.actions, streams[stream].ours, stream);
+    } else {
+      posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null", streams[stream].mode, 0);
+    }
   }
-  posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Our descriptors are all close-on-exec; this also covers any a library
   // opened without that flag.
@@ -56,6 +62,11 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
 #ifdef POSIX_SPAWN_SETSID
   if (options.newSession) flags |= POSIX_SPAWN_SETSID;
 #endif
+#ifdef POSIX_SPAWN_CLOEXEC_DEFAULT
+  // Where pipes cannot be opened close-on-exec in one step (macOS), a pipe
+  // that another thread has just opened could otherwise reach this child.
+  flags |= POSIX_SPAWN_CLOEXEC_DEFAULT;
+#endif
   posix_spawnattr_setflags(&setup.attributes, flags);
 
   std::vector<char*> args;
@@ -70,7 +81,7 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
 }
 
 std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
-  const auto started = spawnProcess(argv, {.standardOutput = -1, .newSession = true});
+  const auto started = spawnProcess(argv, {.newSession = true});
   if (!started) return started.failure();
   return std::nullopt;
 }

@@ -26,7 +26,8 @@ Expected<Pipe> openPipe(bool nonBlocking) {
   }
   return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 #else
-  // No pipe2 here: no other thread of ours spawns processes before this is set.
+  // No pipe2 here: until the flag is set, another thread's spawnProcess()
+  // could pass these on, which it prevents by closing all but the streams.
   if (::pipe(fds) != 0) return Failure{"cannot create a pipe: " + errorText(errno)};
   Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
   for (int fd : fds) {

@@ -29,6 +29,7 @@ struct Call {
   std::string script;
   std::vector<std::string> argv;
   pid_t pid = 0;
+  std::string stdinKind;  // "pipe" or "other"
 };
 
 // Parses the stand-in's JSON lines; they hold only strings, string lists and a number.
@@ -46,6 +47,8 @@ class OsascriptDialogs : public testing::Test {
     ::setenv("OSASCRIPT_LOG", log().c_str(), 1);
     ::unsetenv("OSASCRIPT_ANSWER");
     ::unsetenv("OSASCRIPT_HANG_ERRORS");
+    ::unsetenv("OSASCRIPT_PROGRESS");
+    ::unsetenv("OSASCRIPT_SHOW_DELAY");
   }
   void TearDown() override {
     endAll();
@@ -94,7 +97,7 @@ TEST_F(OsascriptDialogs, ErrorBoxPassesItsTextAsAnArgumentToAFixedScript) {
     EXPECT_EQ(call.argv, std::vector<std::string>{text});
     if (firstScript.empty()) firstScript = call.script;
     EXPECT_EQ(call.script, firstScript) << "the script never varies";
-    EXPECT_NE(call.script.find("as critical"), std::string::npos);
+    EXPECT_NE(call.script.find("as: 'critical'"), std::string::npos);
   }
 }
 
@@ -152,6 +155,64 @@ TEST_F(OsascriptDialogs, ProgressBoxThatCannotStartIsAFailure) {
   const auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_FALSE(box.ok());
   EXPECT_EQ(box.failure().text, "exec: \"osascript\": No such file or directory");
+}
+
+TEST_F(OsascriptDialogs, ShowingTheProgressBoxWaitsUntilItsPanelIsOnScreen) {
+  ::setenv("OSASCRIPT_SHOW_DELAY", "0.5", 1);
+  const auto start = std::chrono::steady_clock::now();
+  auto box = showProgress("Scanning for Halcyonix...");
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  EXPECT_GE(took, 500ms) << "it returned before the helper said its panel was shown";
+  EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms))
+      << "the shown line is no end event";
+}
+
+TEST_F(OsascriptDialogs, AProgressHelperThatEndsBeforeItsPanelShowsIsAFailureWithItsErrorText) {
+  const struct {
+    const char* how;
+    const char* text;
+  } cases[] = {
+      {"throw", "execution error: Error: Error: the progress panel did not appear (-2700)"},
+      {"silent", "osascript exited with status 3"},
+      {"killed", "osascript was ended by signal 9"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log());
+    ::setenv("OSASCRIPT_PROGRESS", c.how, 1);
+    const auto box = showProgress("Scanning for Halcyonix...");
+    ASSERT_FALSE(box.ok()) << c.how << ": a failed helper is no box, nor a cancelled one";
+    EXPECT_EQ(box.failure().text, c.text) << c.how;
+    EXPECT_FALSE(running(onlyCall().pid)) << c.how << ": the helper has been reaped";
+  }
+}
+
+TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndKeepsItsDelegate) {
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const std::string script = waitForCall().script;
+  for (const char* setting : {"panel.hidesOnDeactivate = false;", "panel.floatingPanel = true;",
+                              "var delegate = $.ScannerProgressDelegate.alloc.init;",
+                              "panel.delegate = delegate;"}) {
+    EXPECT_NE(script.find(setting), std::string::npos) << setting;
+  }
+  EXPECT_EQ(script.find("panel.delegate = $."), std::string::npos) << "a delegate nobody keeps";
+}
+
+TEST_F(OsascriptDialogs, EveryHelperWatchesAnInputThatOnlyTheScannerHolds) {
+  ::setenv("OSASCRIPT_ANSWER", "ok", 1);
+  showError("Error opening browser: x");
+  ask({"Halcyonix found", "text", "Yes", "No"});
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const auto all = calls();
+  ASSERT_EQ(all.size(), 3u);
+  for (const Call& call : all) {
+    EXPECT_EQ(call.stdinKind, "pipe") << call.kind;
+    EXPECT_NE(call.script.find("fileHandleWithStandardInput"), std::string::npos) << call.kind;
+    EXPECT_NE(call.script.find("endWithTheScanner();"), std::string::npos) << call.kind;
+  }
+  EXPECT_TRUE(running(all.back().pid)) << "the progress helper's input stays open while it runs";
 }
 
 TEST_F(OsascriptDialogs, EndAllEndsABoxThatAnotherThreadWaitsOn) {
@@ -219,6 +280,7 @@ std::vector<Call> parseLog(const std::string& path) {
         if (key == "kind") call.kind = value;
         if (key == "language") call.language = value;
         if (key == "script") call.script = value;
+        if (key == "stdin") call.stdinKind = value;
       }
     }
     calls.push_back(call);

@@ -5,6 +5,7 @@ the real command does. Needs no display."""
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -99,6 +100,45 @@ class OsascriptScanner(unittest.TestCase):
         self.assertRegex(error['argv'][0],
                          r'^Failed to create sync UDP listener: .*Address already in use$')
 
+    def test_a_progress_box_that_cannot_show_makes_the_fatal_stop(self):
+        for how, text in (('throw', b'execution error: Error: Error: the progress panel did '
+                                    b'not appear (-2700)'),
+                          ('silent', b'osascript exited with status 3')):
+            with self.subTest(how=how):
+                if os.path.exists(self.log):
+                    os.remove(self.log)
+                scanner = self.start(OSASCRIPT_PROGRESS=how)
+                out, err = scanner.communicate(timeout=10)
+                self.assertEqual((scanner.returncode, out), (2, b''))
+                self.assertIn(text, err)
+                self.assertEqual(err.count(b'\n'), 1, err)
+                self.assertEqual([c['kind'] for c in self.calls()], ['progress'],
+                                 'no box after a progress box that could not be shown')
+                wait_until(port_is_free, 5, 'the sync port to be free')
+
+    def assert_box_ends_with(self, scanner, kind):
+        box = self.wait_for_call(kind)
+        self.addCleanup(lambda: process_running(box['pid']) and os.kill(box['pid'], signal.SIGKILL))
+        self.assertTrue(process_running(box['pid']))
+        scanner.kill()  # SIGKILL: the scanner cleans nothing up
+        scanner.communicate(timeout=10)
+        wait_until(lambda: not process_running(box['pid']), 10,
+                   'the %s box to end with the scanner' % kind)
+
+    def test_a_progress_box_ends_when_the_scanner_is_killed(self):
+        self.assert_box_ends_with(self.start(), 'progress')
+
+    def test_a_question_box_ends_when_the_scanner_is_killed(self):
+        scanner = self.start(OSASCRIPT_ANSWER='hang')
+        self.wait_for_call('progress')
+        send_datagram(b'LN=Lab 3')
+        self.assert_box_ends_with(scanner, 'question')
+
+    def test_an_error_box_ends_when_the_scanner_is_killed(self):
+        import socket
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
+            holder.bind(('127.0.0.1', SYNC_PORT))
+            self.assert_box_ends_with(self.start(OSASCRIPT_HANG_ERRORS='1'), 'error')
 
 if __name__ == '__main__':
     unittest.main()

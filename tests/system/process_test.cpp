@@ -8,6 +8,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "system/unique_fd.h"
 
 namespace scanner {
 namespace {
@@ -72,6 +76,34 @@ TEST_F(StartDetached, ReportsACommandThatCannotBeStarted) {
   const auto refused = startDetached({"not-executable", "http://10.0.0.7"});
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->text, "exec: \"not-executable\": Permission denied");
+}
+
+TEST_F(StartDetached, SpawnGivesTheProgramTheStreamsItIsGiven) {
+  writeScript("echoer", "#!/bin/sh\nread line; echo \"out:$line\"; echo \"err:$line\" >&2\n");
+  auto input = openPipe(false);
+  auto output = openPipe(false);
+  auto errors = openPipe(false);
+  ASSERT_TRUE(input && output && errors);
+  const auto pid = spawnProcess({"echoer"}, {.standardInput = input->readEnd.get(),
+                                             .standardOutput = output->writeEnd.get(),
+                                             .standardError = errors->writeEnd.get()});
+  ASSERT_TRUE(pid.ok()) << pid.failure().text;
+  input->readEnd.reset();
+  output->writeEnd.reset();
+  errors->writeEnd.reset();
+  ASSERT_EQ(::write(input->writeEnd.get(), "hi\n", 3), 3);
+  input->writeEnd.reset();
+  const auto readAll = [](const UniqueFd& fd) {
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  };
+  EXPECT_EQ(readAll(output->readEnd), "out:hi\n");
+  EXPECT_EQ(readAll(errors->readEnd), "err:hi\n");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid.value(), &status, 0), pid.value());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The macOS boxes' helper processes: each box is one `osascript` running a
+// fixed script. A helper is tied to the scanner by its standard input (see
+// osascript_scripts.h) and is reaped by exactly one of the scanner's threads.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "system/failure.h"
+#include "system/unique_fd.h"
+
+namespace scanner::dialogs {
+
+// A started helper and our ends of its pipes. Once it has been started, it
+// must be ended through awaitHelperEnd() by whoever holds this.
+struct Helper {
+  pid_t pid = -1;
+  UniqueFd lifeline;  // the write end of its standard input: never written; the
+                      // helper ends when the last copy closes, with the scanner
+  UniqueFd output;    // the read end of its standard output
+  UniqueFd errors;    // the read end of its standard error, or none
+};
+
+// Starts `argv` (found through PATH) as a helper; with `readErrors`, its
+// standard error goes to a pipe whose write end never blocks the helper,
+// otherwise to the null device. Returns the helper or why it could not start.
+Expected<Helper> startHelper(const std::vector<std::string>& argv, bool readErrors);
+
+// Waits until the helper has ended, reaps it and returns its wait status.
+int awaitHelperEnd(pid_t pid);
+
+// Asks every helper not yet reaped to end (SIGTERM); does not wait.
+void terminateAllHelpers();
+
+// The text for a helper's wait status that tells nothing of its own, e.g.
+// "osascript exited with status 1".
+std::string endText(const std::string& name, int status);
+
+}  // namespace scanner::dialogs
