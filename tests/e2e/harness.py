@@ -138,7 +138,7 @@ class Box:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True):
+    def __init__(self, opener=True, env=None, display=True, closed_streams=False):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
@@ -156,8 +156,10 @@ class Scanner:
         environment.update(env or {})
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
+        # With closed_streams, as some launchers do: no standard streams at all.
+        command = ['/bin/sh', '-c', 'exec "$0" <&- >&- 2>&-', SCANNER] if closed_streams else [SCANNER]
         with open(self.stderr_path, 'wb') as err:
-            self.process = subprocess.Popen([SCANNER], env=environment, stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
                                             stdout=err, stderr=err)
 
     # ---- the boxes
