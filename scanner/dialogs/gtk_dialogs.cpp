@@ -88,6 +88,7 @@ class UiThread {
       // launcher, and with it the icon, by this. Loading the icon here as well
       // would cost every run about 20 ms and 10 MiB for an SVG renderer.
       gdk_set_program_class(kApplicationId);
+      gtk_disable_setlocale();  // main has set it, before any thread could read it
       const bool initialised = gtk_init_check(nullptr, nullptr);
       if (disableGl) ::unsetenv("GDK_GL");
       if (!initialised) {
