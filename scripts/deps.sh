@@ -11,7 +11,7 @@ packages=(
   # running the scanner: the URL opener
   xdg-utils
   # end-to-end tests: an X server, a private session bus, accessibility, keys
-  xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+  xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   iproute2
   # a test locale whose character set is not UTF-8 (localedef and the German texts)
   locales libc-l10n

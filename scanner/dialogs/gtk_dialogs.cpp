@@ -34,6 +34,14 @@ GLogWriterOutput discardLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
 }
 void discardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// Screen readers name the application after its accessible root, which GTK
+// names after the program name, the application ID. They get the human name.
+void nameTheAccessibleApplication() {
+  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = [](AtkObject*) -> const gchar* {
+    return kApplicationName;
+  };
+}
+
 // The UI thread: started once, on first use; runs GTK's main loop for the
 // rest of the process and is never joined.
 class UiThread {
@@ -83,14 +91,21 @@ class UiThread {
       nameThisThread("dialogs-ui");
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
+      // The app ID on Wayland and the window's instance name on X11.
       g_set_prgname(kApplicationId);
-      // The window class on X11 and the app ID on Wayland: the desktop finds the
-      // launcher, and with it the icon, by this. Loading the icon here as well
-      // would cost every run about 20 ms and 10 MiB for an SVG renderer.
-      gdk_set_program_class(kApplicationId);
+      g_set_application_name(kApplicationName);
       gtk_disable_setlocale();  // main has set it, before any thread could read it
       const bool initialised = gtk_init_check(nullptr, nullptr);
       if (disableGl) ::unsetenv("GDK_GL");
+      // The window class on X11, which the launcher's StartupWMClass names: the
+      // desktop finds the launcher, and with it the icon, by this. It is set
+      // after gtk_init, which would set it from the program name, capitalised.
+      // Loading the icon here as well would cost every run about 20 ms and
+      // 10 MiB for an SVG renderer.
+      if (initialised) {
+        gdk_set_program_class(kApplicationId);
+        nameTheAccessibleApplication();
+      }
       if (!initialised) {
         const char* display = std::getenv("DISPLAY");
         promise.set_value(std::string("cannot open display: ") +
@@ -268,6 +283,9 @@ bool ask(const Question& question) {
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
     GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_OK);
+    // The default button looks like one.
+    gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
+                                GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_focus(okButton);  // Return answers with the default button
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {

@@ -19,6 +19,7 @@ SCANNER = os.environ['SCANNER_BIN']
 SCREEN = (1280, 800)
 HERE = os.path.dirname(os.path.abspath(__file__))
 APPLICATION_ID = 'org.halcyonix.Scanner'
+APPLICATION_NAME = 'Halcyonix Scanner'
 FSI, PDI = '\u2068', '\u2069'
 
 
@@ -166,7 +167,7 @@ class Scanner:
 
     def _app(self):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == APPLICATION_ID:
+            if app is not None and app.name == APPLICATION_NAME:
                 try:
                     if app.get_process_id() == self.process.pid:
                         return app
