@@ -9,12 +9,15 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
+#include "dialogs/gtk_display_loss.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
 
@@ -34,6 +37,21 @@ GLogWriterOutput discardLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
 }
 void discardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// The displays GDK tries to open, as the user's environment names them.
+std::string displaysTried() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  std::string tried;
+  if (wayland != nullptr && *wayland != '\0') tried = std::string("Wayland display ") + wayland;
+  if (x11 != nullptr && *x11 != '\0') {
+    tried += (tried.empty() ? "X display " : " or X display ") + std::string(x11);
+  }
+  return tried.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : tried;
+}
+
+// Ends every progress box on screen as broken down; on the UI thread.
+void endEveryProgressBox();
+
 // Screen readers name the application after its accessible root, which GTK
 // names after the program name, the application ID. They get the human name.
 void nameTheAccessibleApplication() {
@@ -46,11 +64,13 @@ void nameTheAccessibleApplication() {
 // rest of the process and is never joined.
 class UiThread {
  public:
-  // The running UI thread, or why GTK could not be set up (no display).
+  // The running UI thread, or why GTK could not be set up (no display) or
+  // can no longer show anything (the display went away).
   static Expected<UiThread*> get() {
     UiThread& ui = instance();
     ui.ready_.wait();
     if (!ui.ready_.get().empty()) return Failure{ui.ready_.get()};
+    if (displayLost()) return Failure{"the connection to the display was lost"};
     return &ui;
   }
   static void start() { instance(); }
@@ -61,14 +81,15 @@ class UiThread {
     g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
   }
 
-  // Runs `task` on the UI thread and returns once it has run.
+  // Runs `task` on the UI thread and returns once it has run, or once the
+  // display is lost.
   void run(std::function<void()> task) {
-    std::promise<void> done;
+    Outcome<bool> done;
     post([&] {
       task();
-      done.set_value();
+      done.settle(true);
     });
-    done.get_future().wait();
+    done.wait();
   }
 
  private:
@@ -105,11 +126,10 @@ class UiThread {
       if (initialised) {
         gdk_set_program_class(kApplicationId);
         nameTheAccessibleApplication();
+        watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
       }
       if (!initialised) {
-        const char* display = std::getenv("DISPLAY");
-        promise.set_value(std::string("cannot open display: ") +
-                          (display != nullptr ? display : "(DISPLAY is not set)"));
+        promise.set_value("cannot open display: " + displaysTried());
         return;
       }
       promise.set_value("");
@@ -191,16 +211,16 @@ void endAll() {}
 void showError(const std::string& text) {
   auto ui = UiThread::get();
   if (!ui) return;
-  std::promise<void> dismissed;
+  Outcome<bool> dismissed;
   ui.value()->post([&dismissed, headline = validUtf8(text)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
     onSignal<gint>(dialog, "response", [dialog, &dismissed](gint) {
       gtk_widget_destroy(dialog);
-      dismissed.set_value();
+      dismissed.settle(true);
     });
     gtk_window_present(GTK_WINDOW(dialog));
   });
-  dismissed.get_future().wait();
+  dismissed.wait();
 }
 
 // Touched only on the UI thread, but for the end event's pipe.
@@ -212,6 +232,30 @@ struct ProgressBox::State {
 };
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.readEnd.get()}; }
+
+namespace {
+
+// The progress boxes shown so far; touched only on the UI thread.
+std::vector<std::weak_ptr<ProgressBox::State>>& progressBoxes() {
+  static std::vector<std::weak_ptr<ProgressBox::State>> boxes;
+  return boxes;
+}
+
+// Tells the box's owner that it ended by itself, unless it is being closed.
+void signalEnded(ProgressBox::State& state) {
+  if (state.closing) return;
+  const char byte = 1;
+  while (::write(state.ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void endEveryProgressBox() {
+  for (const auto& box : progressBoxes()) {
+    if (const auto state = box.lock(); state && state->window != nullptr) signalEnded(*state);
+  }
+}
+
+}  // namespace
 
 void ProgressBox::close() {
   auto ui = UiThread::get();
@@ -261,12 +305,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     onSignal<>(window, "destroy", [state] {
       g_source_remove(state->pulseTimer);
       state->window = nullptr;
-      if (!state->closing) {
-        const char byte = 1;
-        while (::write(state->ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
-        }
-      }
+      signalEnded(*state);
     });
+    progressBoxes().push_back(state);
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
   });
@@ -276,7 +317,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
-  std::promise<bool> answered;
+  Outcome<bool> answered;
   ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(question.text),
                     ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
@@ -290,11 +331,11 @@ bool ask(const Question& question) {
     gtk_widget_grab_focus(okButton);  // Return answers with the default button
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
       gtk_widget_destroy(dialog);
-      answered.set_value(response == GTK_RESPONSE_OK);
+      answered.settle(response == GTK_RESPONSE_OK);
     });
     gtk_window_present(GTK_WINDOW(dialog));
   });
-  return answered.get_future().get();
+  return answered.wait().value_or(false);  // a lost display is no Yes
 }
 
 }  // namespace scanner::dialogs
