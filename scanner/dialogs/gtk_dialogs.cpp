@@ -18,6 +18,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
 #include "dialogs/gtk_display_loss.h"
+#include "dialogs/gtk_focus.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
 
@@ -190,6 +191,10 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   wrapMessageLabels(dialog);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Listed in the taskbar and the window switcher, so that a box shown
+  // without focus can be found again.
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(dialog), FALSE);
   return dialog;
 }
 
@@ -215,10 +220,11 @@ void showError(const std::string& text) {
   ui.value()->post([&dismissed, headline = validUtf8(text)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
     onSignal<gint>(dialog, "response", [dialog, &dismissed](gint) {
+      noteClosing(dialog);
       gtk_widget_destroy(dialog);
       dismissed.settle(true);
     });
-    gtk_window_present(GTK_WINDOW(dialog));
+    presentBox(dialog);
   });
   dismissed.wait();
 }
@@ -262,7 +268,10 @@ void ProgressBox::close() {
   if (!ui) return;
   ui.value()->run([state = state_] {
     state->closing = true;
-    if (state->window != nullptr) gtk_widget_destroy(state->window);
+    if (state->window != nullptr) {
+      noteClosing(state->window);
+      gtk_widget_destroy(state->window);
+    }
     gdk_display_sync(gdk_display_get_default());  // gone from the screen, not just asked to go
   });
 }
@@ -330,10 +339,11 @@ bool ask(const Question& question) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_focus(okButton);  // Return answers with the default button
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
+      noteClosing(dialog);
       gtk_widget_destroy(dialog);
       answered.settle(response == GTK_RESPONSE_OK);
     });
-    gtk_window_present(GTK_WINDOW(dialog));
+    presentBox(dialog);
   });
   return answered.wait().value_or(false);  // a lost display is no Yes
 }

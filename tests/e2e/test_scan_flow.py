@@ -69,7 +69,7 @@ class ScanFlow(ScannerTest):
         self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
         self.assertFalse('GDK_GL' in opener['env'], 'the scanner leaked GDK_GL to the opener')
 
-    def test_the_desktop_knows_the_program_by_its_names(self):
+    def test_the_desktop_knows_the_program_and_lists_its_boxes(self):
         launcher = configparser.ConfigParser(interpolation=None)
         launcher.read(os.path.join(HERE, '..', '..', 'data', 'org.halcyonix.Scanner.desktop'))
         window_class = launcher['Desktop Entry']['StartupWMClass']
@@ -81,6 +81,12 @@ class ScanFlow(ScannerTest):
         send_datagram(b'LN=Lab 3')
         question = scanner.wait_for_question().wait_settled()
         self.assertEqual(window_classes(scanner), [window_class])
+        # Listed in the taskbar and the switcher, so that it can be found again.
+        for window in scanner.windows():
+            state = subprocess.run(['xprop', '-id', window, '_NET_WM_STATE'], capture_output=True,
+                                   text=True).stdout
+            self.assertNotIn('SKIP_TASKBAR', state)
+            self.assertNotIn('SKIP_PAGER', state)
         # "Yes", the default, is drawn as the suggested action: unlike "No".
         yes, no = (blueness(question.extents(b)) for b in
                    sorted(question.buttons, key=lambda b: b.name != 'Yes'))
