@@ -2,8 +2,8 @@
 # Runs the whole test suite: installs what is missing, builds warning-free
 # and runs every test; then the unit tests and the program end to end under
 # ThreadSanitizer, the unit and end-to-end tests against an AddressSanitizer
-# and UBSan build, and the fuzzer for a bounded time. The end-to-end tests include a window manager
-# (mutter) and display servers that they end on purpose.
+# and UBSan build, and the fuzzer for a bounded time. The end-to-end tests
+# include a window manager (mutter) and display servers they end on purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

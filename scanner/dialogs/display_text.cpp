@@ -184,10 +184,11 @@ bool jamoJoins(Jamo previous, Jamo next) {
   return false;
 }
 
-// At most kMaxMarksPerCluster marks on one character, kMaxJoinersPerCluster
-// joiners in one chain and kMaxMarksPerCluster characters before or
-// kMaxJamoPerCluster Hangul parts in one cluster, so that every cluster fits
-// on a line: a renderer cannot wrap inside one.
+// Every cluster short enough to fit on a line, since a renderer cannot wrap
+// inside one: at most kMaxMarksPerCluster marks on a character and as many
+// prepended characters before it, at most kMaxJoinersPerCluster joiners in a
+// chain, at most kMaxJamoPerCluster letters in a Hangul syllable. What goes
+// beyond is dropped; a dropped joiner lets the chain's rest stand alone.
 std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
   std::vector<char32_t> out;
   out.reserve(in.size());
@@ -202,7 +203,7 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
       if (marks == kMaxMarksPerCluster) continue;
       ++marks;
     } else if (c == kZeroWidthJoiner) {
-      if (joiners == kMaxJoinersPerCluster) continue;  // the chain ends: what follows stands alone
+      if (joiners == kMaxJoinersPerCluster) continue;
       ++joiners;
     } else if (continuesCluster(c)) {
     } else if (jamoJoins(lastJamo, part)) {

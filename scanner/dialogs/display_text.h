@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxJamoPerCluster = 6;
 // isolate it opens closed inside, so nothing in it can reorder or break the
 // text around it. So that it cannot hide or push away the text after it, a
 // run of two or more blank-looking characters becomes one space, a character
-// keeps at most kMaxMarksPerCluster combining marks, a chain of characters
+// keeps at most kMaxMarksPerCluster combining marks (and characters
+// prepended to it), a chain of characters
 // joined by U+200D is broken after kMaxJoinersPerCluster joiners, and a
 // Hangul syllable keeps at most kMaxJamoPerCluster letters.
 std::string isolatedForDisplay(std::string_view bytes);
