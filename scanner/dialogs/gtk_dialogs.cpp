@@ -320,6 +320,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_widget_show_all(window);
     gtk_window_present(GTK_WINDOW(window));
   });
+  // A display lost before the box was on screen took the box with it; the UI
+  // thread is held for good, so its state is ours to touch now.
+  if (displayLost()) signalEnded(*state);
   return ProgressBox(std::move(state));
 }
 
