@@ -317,8 +317,8 @@ Expected<ProgressBox> showProgress(const std::string& title) {
       signalEnded(*state);
     });
     progressBoxes().push_back(state);
-    gtk_widget_show_all(window);
-    gtk_window_present(GTK_WINDOW(window));
+    gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(window)));
+    presentBox(window);
   });
   // A display lost before the box was on screen took the box with it; the UI
   // thread is held for good, so its state is ours to touch now.

@@ -10,7 +10,9 @@ namespace scanner::dialogs {
 
 namespace {
 
-bool closedBoxHeldFocus = false;  // touched only on the UI thread
+// Touched only on the UI thread.
+bool closedBoxHeldFocus = false;
+bool firstBox = true;
 
 bool anyBoxActive() {
   GList* windows = gtk_window_list_toplevels();
@@ -41,8 +43,10 @@ void noteClosing(GtkWidget* box) {
 
 void presentBox(GtkWidget* box) {
   GtkWindow* window = GTK_WINDOW(box);
+  // The run's first box is what the user just asked for by starting the scanner.
+  const bool asked = std::exchange(firstBox, false);
   const bool userIsWithUs = std::exchange(closedBoxHeldFocus, false) || anyBoxActive();
-  if (userIsWithUs) {
+  if (asked || userIsWithUs) {
     gtk_window_present_with_time(window, lastUserTime());
     return;
   }

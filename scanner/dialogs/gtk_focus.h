@@ -13,9 +13,9 @@ namespace scanner::dialogs {
 void noteClosing(GtkWidget* box);
 
 // Shows `box`: focused, with the time of the user's last interaction with
-// the scanner, when a box of ours holds the focus or the one that just
-// closed held it; otherwise without focus and marked urgent until the user
-// turns to it. On the UI thread.
+// the scanner, when it is the run's first box or a box of ours holds the
+// focus or the one that just closed held it; otherwise without focus and
+// marked urgent until the user turns to it. On the UI thread.
 void presentBox(GtkWidget* box);
 
 }  // namespace scanner::dialogs

@@ -5,12 +5,13 @@ question must never take a key the user meant for another program."""
 import os
 import queue
 import shutil
+import socket
 import subprocess
 import threading
 import time
 import unittest
 
-from harness import HERE, ScannerTest, send_datagram, wait_until
+from harness import HERE, SYNC_PORT, ScannerTest, send_datagram, wait_until
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
 _window_manager = None
@@ -92,6 +93,23 @@ class FocusUnderAWindowManager(ScannerTest):
         self.question = scanner.wait_for_question()
         return wait_until(lambda: [w for w in scanner.windows() if w != progress_window], 5,
                           'the question\'s window')[-1]
+
+    def test_the_first_box_of_a_run_takes_the_focus(self):
+        for first in ('progress box', 'error box'):
+            with self.subTest(first=first):
+                holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                self.addCleanup(holder.close)
+                if first == 'error box':
+                    holder.bind(('127.0.0.1', SYNC_PORT))
+                with self.scanner_for_subtest() as scanner:
+                    scanner.wait_for_box('Scanning for Halcyonix...' if first == 'progress box'
+                                         else 'Failed to create sync UDP listener: ')
+                    [box] = wait_until(scanner.windows, 5, 'the box\'s window')
+                    wait_until(lambda: focused_window() == box, 5, 'the box to take the focus')
+                    subprocess.run(['xdotool', 'key', 'Escape' if first == 'progress box' else 'Return'],
+                                   check=True)
+                    holder.close()
+                    self.assert_ended_quietly(scanner)
 
     def test_a_user_who_stayed_with_the_scan_answers_yes_with_return(self):
         scanner = self.start(opener=False)
