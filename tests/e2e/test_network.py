@@ -71,7 +71,8 @@ class NetworkFaults(ScannerTest):
             # One letter with hundreds of marks, a chain of hundreds of joined
             # emoji, a Hangul syllable of hundreds of letters: each a single
             # cluster that no renderer can wrap.
-            'combining marks': '\u0915'.encode() + '\u0903'.encode() * 338,
+            'combining marks': b'a' + '\u0301'.encode() * 508,
+            'spacing marks': '\u0915'.encode() + '\u0903'.encode() * 338,
             'joined emoji': '\U0001F600\u200d'.encode() * 145,
             'one hangul syllable': '\u1100'.encode() * 339,
             'imitation and padding': IMITATION + BLANK_PADDING,
