@@ -119,20 +119,18 @@ class UiThread {
       gtk_disable_setlocale();  // main has set it, before any thread could read it
       const bool initialised = gtk_init_check(nullptr, nullptr);
       if (disableGl) ::unsetenv("GDK_GL");
+      if (!initialised) {
+        promise.set_value("cannot open display: " + displaysTried());
+        return;
+      }
       // The window class on X11, which the launcher's StartupWMClass names: the
       // desktop finds the launcher, and with it the icon, by this. It is set
       // after gtk_init, which would set it from the program name, capitalised.
       // Loading the icon here as well would cost every run about 20 ms and
       // 10 MiB for an SVG renderer.
-      if (initialised) {
-        gdk_set_program_class(kApplicationId);
-        nameTheAccessibleApplication();
-        watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
-      }
-      if (!initialised) {
-        promise.set_value("cannot open display: " + displaysTried());
-        return;
-      }
+      gdk_set_program_class(kApplicationId);
+      nameTheAccessibleApplication();
+      watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
       promise.set_value("");
       gtk_main();
     }).detach();
