@@ -11,8 +11,12 @@ packages=(
   # running the scanner: the URL opener
   xdg-utils
   # end-to-end tests: an X server, a private session bus, accessibility, keys
-  xvfb xauth xdotool dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+  xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   iproute2
+  # a real window manager, for the focus rules (mutter --x11 in Xvfb)
+  mutter
+  # a test locale whose character set is not UTF-8 (localedef and the German texts)
+  locales libc-l10n
   # the benchmark: its baseline and its X event watcher
   zenity python3-xlib
   # a Wayland compositor for the end-to-end tests, and the checks of the package

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: installs what is missing, builds warning-free
-# and runs every test; then the unit tests under ThreadSanitizer, the unit
-# and end-to-end tests against an AddressSanitizer and UBSan build, and the
-# fuzzer for a bounded time.
+# and runs every test; then the unit tests and the program end to end under
+# ThreadSanitizer, the unit and end-to-end tests against an AddressSanitizer
+# and UBSan build, and the fuzzer for a bounded time. The end-to-end tests
+# include a window manager (mutter) and display servers they end on purpose.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,10 +81,17 @@ build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_fin
 echo "== the benchmark, once, as a smoke test (its figures are not judged here)"
 bash scripts/bench.sh --runs 1
 
-echo "== unit tests under ThreadSanitizer"
+echo "== unit tests and the program end to end under ThreadSanitizer"
+# The end-to-end modules that walk every way a run ends (cancel, answers,
+# errors, a lost display, a window manager's focus rules). The desktop
+# libraries are not instrumented: tests/tsan.supp keeps their inner workings
+# out of the reports, never the program's own code.
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-tsan -j"$jobs" --target system_tests discovery_tests scan_flow_tests osascript_dialogs_tests
+cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -L e2e \
+  -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager'
 
 echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
 cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug

@@ -5,5 +5,7 @@
 namespace scanner::dialogs {
 
 inline constexpr const char* kApplicationId = "org.halcyonix.Scanner";
+// The name people read: in window switchers and from screen readers.
+inline constexpr const char* kApplicationName = "Halcyonix Scanner";
 
 }  // namespace scanner::dialogs

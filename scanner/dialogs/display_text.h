@@ -1,17 +1,31 @@
 // Outside text made fit to be shown inside a sentence.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace scanner::dialogs {
+
+// The most combining marks kept on one character, and the most zero-width
+// joiners kept in one joined chain: enough for every script's and emoji's
+// real clusters, few enough that no cluster is wider than a line.
+inline constexpr std::size_t kMaxMarksPerCluster = 4;
+inline constexpr std::size_t kMaxJoinersPerCluster = 3;
+// The most Hangul letters kept in one syllable: old Hangul's longest.
+inline constexpr std::size_t kMaxJamoPerCluster = 6;
 
 // Returns `bytes` as valid UTF-8 to be embedded in a left-to-right sentence:
 // invalid bytes become U+FFFD, control characters and line or paragraph
 // separators become visible marks (U+2400 to U+2421, or U+FFFD), and the
 // whole is isolated between U+2068 and U+2069 with every bidirectional
 // isolate it opens closed inside, so nothing in it can reorder or break the
-// text around it.
+// text around it. So that it cannot hide or push away the text after it, a
+// run of two or more blank-looking characters becomes one space, a character
+// keeps at most kMaxMarksPerCluster combining marks (and characters
+// prepended to it), a chain of characters
+// joined by U+200D is broken after kMaxJoinersPerCluster joiners, and a
+// Hangul syllable keeps at most kMaxJamoPerCluster letters.
 std::string isolatedForDisplay(std::string_view bytes);
 
 }  // namespace scanner::dialogs

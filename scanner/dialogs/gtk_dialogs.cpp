@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
+#include "dialogs/gtk_display_loss.h"
+#include "dialogs/gtk_focus.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
 
@@ -34,15 +38,40 @@ GLogWriterOutput discardLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
 }
 void discardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// The displays GDK tries to open, as the user's environment names them.
+std::string displaysTried() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  std::string tried;
+  if (wayland != nullptr && *wayland != '\0') tried = std::string("Wayland display ") + wayland;
+  if (x11 != nullptr && *x11 != '\0') {
+    tried += (tried.empty() ? "X display " : " or X display ") + std::string(x11);
+  }
+  return tried.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : tried;
+}
+
+// Ends every progress box on screen as broken down; on the UI thread.
+void endEveryProgressBox();
+
+// Screen readers name the application after its accessible root, which GTK
+// names after the program name, the application ID. They get the human name.
+void nameTheAccessibleApplication() {
+  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = [](AtkObject*) -> const gchar* {
+    return kApplicationName;
+  };
+}
+
 // The UI thread: started once, on first use; runs GTK's main loop for the
 // rest of the process and is never joined.
 class UiThread {
  public:
-  // The running UI thread, or why GTK could not be set up (no display).
+  // The running UI thread, or why GTK could not be set up (no display) or
+  // can no longer show anything (the display went away).
   static Expected<UiThread*> get() {
     UiThread& ui = instance();
     ui.ready_.wait();
     if (!ui.ready_.get().empty()) return Failure{ui.ready_.get()};
+    if (displayLost()) return Failure{"the connection to the display was lost"};
     return &ui;
   }
   static void start() { instance(); }
@@ -53,14 +82,15 @@ class UiThread {
     g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
   }
 
-  // Runs `task` on the UI thread and returns once it has run.
+  // Runs `task` on the UI thread and returns once it has run, or once the
+  // display is lost.
   void run(std::function<void()> task) {
-    std::promise<void> done;
+    Outcome<bool> done;
     post([&] {
       task();
-      done.set_value();
+      done.settle(true);
     });
-    done.get_future().wait();
+    done.wait();
   }
 
  private:
@@ -83,19 +113,24 @@ class UiThread {
       nameThisThread("dialogs-ui");
       g_log_set_writer_func(discardLog, nullptr, nullptr);
       g_log_set_default_handler(discardOldStyleLog, nullptr);
+      // The app ID on Wayland and the window's instance name on X11.
       g_set_prgname(kApplicationId);
-      // The window class on X11 and the app ID on Wayland: the desktop finds the
-      // launcher, and with it the icon, by this. Loading the icon here as well
-      // would cost every run about 20 ms and 10 MiB for an SVG renderer.
-      gdk_set_program_class(kApplicationId);
+      g_set_application_name(kApplicationName);
+      gtk_disable_setlocale();  // main has set it, before any thread could read it
       const bool initialised = gtk_init_check(nullptr, nullptr);
       if (disableGl) ::unsetenv("GDK_GL");
       if (!initialised) {
-        const char* display = std::getenv("DISPLAY");
-        promise.set_value(std::string("cannot open display: ") +
-                          (display != nullptr ? display : "(DISPLAY is not set)"));
+        promise.set_value("cannot open display: " + displaysTried());
         return;
       }
+      // The window class on X11, which the launcher's StartupWMClass names: the
+      // desktop finds the launcher, and with it the icon, by this. It is set
+      // after gtk_init, which would set it from the program name, capitalised.
+      // Loading the icon here as well would cost every run about 20 ms and
+      // 10 MiB for an SVG renderer.
+      gdk_set_program_class(kApplicationId);
+      nameTheAccessibleApplication();
+      watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
       promise.set_value("");
       gtk_main();
     }).detach();
@@ -154,6 +189,10 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   wrapMessageLabels(dialog);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Listed in the taskbar and the window switcher, so that a box shown
+  // without focus can be found again.
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(dialog), FALSE);
   return dialog;
 }
 
@@ -175,16 +214,17 @@ void endAll() {}
 void showError(const std::string& text) {
   auto ui = UiThread::get();
   if (!ui) return;
-  std::promise<void> dismissed;
+  Outcome<bool> dismissed;
   ui.value()->post([&dismissed, headline = validUtf8(text)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
     onSignal<gint>(dialog, "response", [dialog, &dismissed](gint) {
+      noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      dismissed.set_value();
+      dismissed.settle(true);
     });
-    gtk_window_present(GTK_WINDOW(dialog));
+    presentBox(dialog);
   });
-  dismissed.get_future().wait();
+  dismissed.wait();
 }
 
 // Touched only on the UI thread, but for the end event's pipe.
@@ -197,12 +237,39 @@ struct ProgressBox::State {
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.readEnd.get()}; }
 
+namespace {
+
+// The progress boxes shown so far; touched only on the UI thread.
+std::vector<std::weak_ptr<ProgressBox::State>>& progressBoxes() {
+  static std::vector<std::weak_ptr<ProgressBox::State>> boxes;
+  return boxes;
+}
+
+// Tells the box's owner that it ended by itself, unless it is being closed.
+void signalEnded(ProgressBox::State& state) {
+  if (state.closing) return;
+  const char byte = 1;
+  while (::write(state.ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void endEveryProgressBox() {
+  for (const auto& box : progressBoxes()) {
+    if (const auto state = box.lock(); state && state->window != nullptr) signalEnded(*state);
+  }
+}
+
+}  // namespace
+
 void ProgressBox::close() {
   auto ui = UiThread::get();
   if (!ui) return;
   ui.value()->run([state = state_] {
     state->closing = true;
-    if (state->window != nullptr) gtk_widget_destroy(state->window);
+    if (state->window != nullptr) {
+      noteClosing(state->window);
+      gtk_widget_destroy(state->window);
+    }
     gdk_display_sync(gdk_display_get_default());  // gone from the screen, not just asked to go
   });
 }
@@ -245,37 +312,41 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     onSignal<>(window, "destroy", [state] {
       g_source_remove(state->pulseTimer);
       state->window = nullptr;
-      if (!state->closing) {
-        const char byte = 1;
-        while (::write(state->ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
-        }
-      }
+      signalEnded(*state);
     });
-    gtk_widget_show_all(window);
-    gtk_window_present(GTK_WINDOW(window));
+    progressBoxes().push_back(state);
+    gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(window)));
+    presentBox(window);
   });
+  // A display lost before the box was on screen took the box with it; the UI
+  // thread is held for good, so its state is ours to touch now.
+  if (displayLost()) signalEnded(*state);
   return ProgressBox(std::move(state));
 }
 
 bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
-  std::promise<bool> answered;
+  Outcome<bool> answered;
   ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(question.text),
                     ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
     GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_OK);
+    // The default button looks like one.
+    gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
+                                GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     gtk_widget_grab_focus(okButton);  // Return answers with the default button
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
+      noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered.set_value(response == GTK_RESPONSE_OK);
+      answered.settle(response == GTK_RESPONSE_OK);
     });
-    gtk_window_present(GTK_WINDOW(dialog));
+    presentBox(dialog);
   });
-  return answered.get_future().get();
+  return answered.wait().value_or(false);  // a lost display is no Yes
 }
 
 }  // namespace scanner::dialogs

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -38,23 +39,27 @@ class SyncSocket {
   SyncSocket& operator=(SyncSocket&& other) noexcept;
   SyncSocket(const SyncSocket&) = delete;
   SyncSocket& operator=(const SyncSocket&) = delete;
-  ~SyncSocket() { close(); }
+  ~SyncSocket();
 
-  // Reads one datagram into `buffer`, cutting whatever does not fit.
+  // Blocks until one datagram arrives and reads it into `buffer`, cutting
+  // whatever does not fit; or returns `closed` once close() has begun.
   Received receive(std::span<std::byte> buffer) const;
 
   // The local port the socket is bound to.
   std::uint16_t port() const;
   // The system's descriptor (POSIX) or SOCKET (Windows), for tests.
-  std::intptr_t native() const { return handle_; }
-  // Closes the socket now; later reads fail. It may be called while another
-  // thread is in receive(): that read then returns `closed`, and the socket
-  // is closed only once no read is inside it.
+  std::intptr_t native() const;
+  // Closes the socket now; later reads return `closed`. It may be called
+  // while another thread is in receive(): that read then returns `closed`,
+  // and the socket is closed only once no read is inside it. Calling it
+  // again changes nothing.
   void close();
 
+  struct State;  // the platform's
+  explicit SyncSocket(std::unique_ptr<State> state);
+
  private:
-  explicit SyncSocket(std::intptr_t handle) : handle_(handle) {}
-  std::intptr_t handle_ = -1;
+  std::unique_ptr<State> state_;
 };
 
 // The sender of a datagram, `length` bytes of `sender`, as an IPv4 address,

@@ -12,6 +12,7 @@
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
+#include "system/process_setup.h"
 #include "system/thread_name.h"
 #include "main/browser.h"
 #include "main/question.h"
@@ -74,6 +75,7 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
 
 int main() {
   using namespace scanner;
+  prepareProcess();  // before any descriptor is opened or thread started
   dialogs::prepare();
 
   auto handover = Handover::create();

@@ -36,7 +36,7 @@ class Expected {
   std::variant<T, Failure> state_;
 };
 
-// The system's text for the error number `err`.
+// The system's text for the error number `err`, in the locale's language, as UTF-8.
 std::string errorText(int err);
 
 }  // namespace scanner

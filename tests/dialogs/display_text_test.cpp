@@ -12,6 +12,12 @@ using namespace std::string_literals;
 const std::string FSI = "\u2068";
 const std::string PDI = "\u2069";
 
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct Case {
   const char* what;
   std::string name;
@@ -44,7 +50,57 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"overrides_stay_inside_the_isolate", "\u202Eevil", "\u202Eevil"},
         Case{"a_stray_closing_isolate_cannot_end_ours", "\u2069\u202Eevil", "\uFFFD\u202Eevil"},
         Case{"isolates_it_opens_are_closed", "\u2067abc\u2066", "\u2067abc\u2066" "\u2069\u2069"},
-        Case{"balanced_isolates_are_kept", "\u2067a\u2069b", "\u2067a\u2069b"}),
+        Case{"balanced_isolates_are_kept", "\u2067a\u2069b", "\u2067a\u2069b"},
+        // Blank-looking runs: one space, wherever they stand.
+        Case{"single_blanks_are_kept", "a b\u00A0c\u200Bd", "a b\u00A0c\u200Bd"},
+        Case{"a_run_of_spaces_is_one_space", "Lab   3    ", "Lab 3 "},
+        Case{"spaces_of_every_width_are_one_space",
+             "a\u00A0\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A"
+             "\u202F\u205F\u3000\u1680b",
+             "a b"},
+        Case{"braille_blank_and_hangul_fillers_are_blank",
+             "a\u2800\u2800\u115F\u1160\u3164\uFFA0b", "a b"},
+        Case{"invisible_format_characters_are_blank",
+             "a\u200B\u200C\u200D\u2060\uFEFF\u00AD\u200E\u200F\u061C\U000E0041b", "a b"},
+        Case{"imitation_and_padding_cannot_push_the_tail_away",
+             "Lab 3' at 192.168.1.20. Would you like to visit it now?" + std::string(300, ' ') +
+                 "\u3000\u2800\u200B\u00A0",
+             "Lab 3' at 192.168.1.20. Would you like to visit it now? "},
+        Case{"controls_become_pictures_before_runs_are_counted", "a\t\tb", "a\u2409\u2409b"},
+        Case{"bidi_controls_in_a_run_are_kept_behind_its_space", "a \u202E \u2067 b",
+             "a \u202E\u2067b\u2069"},
+        // Clusters: a few marks per character, short joined chains.
+        Case{"real_clusters_are_kept", "e\u0302\u0303 \u05E9\u05BC\u05C1\u05B8\u0591",
+             "e\u0302\u0303 \u05E9\u05BC\u05C1\u05B8\u0591"},
+        Case{"marks_beyond_the_cap_are_dropped", "a" + repeated("\u0301", 300) + "b",
+             "a" + repeated("\u0301", kMaxMarksPerCluster) + "b"},
+        Case{"spacing_marks_count_too", "\u0915" + repeated("\u0903", 20),
+             "\u0915" + repeated("\u0903", kMaxMarksPerCluster)},
+        Case{"family_emoji_are_kept",
+             "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB\u200D"
+             "\U0001F466\U0001F3FB",
+             "\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB\u200D"
+             "\U0001F466\U0001F3FB"},
+        Case{"a_long_joined_chain_is_broken",
+             "\U0001F600\u200D\U0001F600\u200D\U0001F600\u200D\U0001F600\u200D\U0001F600"
+             "\u200D\U0001F600",
+             "\U0001F600\u200D\U0001F600\u200D\U0001F600\u200D\U0001F600\U0001F600\u200D"
+             "\U0001F600"},
+        Case{"marks_cannot_outlast_a_broken_chain",
+             repeated("\U0001F600\u200D", 4) + repeated("\u0301", 9),
+             repeated("\U0001F600\u200D", 3) + "\U0001F600" + repeated("\u0301", kMaxMarksPerCluster)},
+        Case{"marks_across_joiners_count_for_one_cluster",
+             "\U0001F600\u0301\u0301\u200D\U0001F600\u0301\u0301\u0301",
+             "\U0001F600\u0301\u0301\u200D\U0001F600\u0301\u0301"},
+        Case{"korean_text_is_kept", "\uD55C\uAD6D\uC5B4 \u1112\u1161\u11AB",
+             "\uD55C\uAD6D\uC5B4 \u1112\u1161\u11AB"},
+        Case{"a_long_hangul_syllable_is_cut", repeated("\u1100", 300) + "\uAC00!",
+             repeated("\u1100", kMaxJamoPerCluster) + "!"},
+        Case{"characters_joined_before_a_letter_are_capped", repeated("\u0D4E", 300) + "\u0D15",
+             repeated("\u0D4E", kMaxMarksPerCluster) + "\u0D15"},
+        Case{"zero_width_non_joiners_do_not_restart_the_count",
+             "a\u0301\u0301\u0301\u200C\u0301\u0301\u200C\u0301",
+             "a\u0301\u0301\u0301\u200C\u0301\u200C"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -146,6 +146,18 @@ TEST_F(Listener, PassesOverFailedReadsSilently) {
   EXPECT_EQ(errorBoxes_, 0);
 }
 
+TEST_F(Listener, EndsWhenTheSocketIsClosedUnderItsRead) {
+  start();
+  std::this_thread::sleep_for(50ms);  // the listener is now waiting in its read
+  socket_->close();                   // the scan flow's end of the run
+  thread_.join();                     // returns: the read saw the close
+  EXPECT_EQ(socket_->native(), -1);
+  std::array<std::byte, 8> buffer;
+  EXPECT_TRUE(socket_->receive(buffer).closed);
+  socket_->close();  // a second close changes nothing
+  EXPECT_EQ(errorBoxes_, 0);
+}
+
 TEST(SyncSocket, SecondOpenOfAHeldPortFailsWithTheSystemsText) {
   auto first = SyncSocket::open(0, kLoopback);
   ASSERT_TRUE(first.ok());

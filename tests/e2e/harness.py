@@ -19,10 +19,12 @@ SCANNER = os.environ['SCANNER_BIN']
 SCREEN = (1280, 800)
 HERE = os.path.dirname(os.path.abspath(__file__))
 APPLICATION_ID = 'org.halcyonix.Scanner'
+APPLICATION_NAME = 'Halcyonix Scanner'
 FSI, PDI = '\u2068', '\u2069'
 
 
-def _start_x_server():
+def start_x_server():
+    """A new Xvfb; returns the process and its display name. Ended at exit."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
         ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % SCREEN,
@@ -37,22 +39,32 @@ def _start_x_server():
         number += chunk
     os.close(read_end)
     atexit.register(server.kill)
-    os.environ['DISPLAY'] = ':' + number.decode().strip()
+    return server, ':' + number.decode().strip()
+
+
+def start_wayland_compositor(socket='wayland-e2e'):
+    """A new headless weston; returns the process and its runtime folder,
+    where its socket `socket` lies. Ended at exit."""
+    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
+    os.chmod(runtime, 0o700)
+    compositor = subprocess.Popen(
+        ['weston', '--backend=headless-backend.so', '--socket=' + socket, '--idle-time=0',
+         '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
+        env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
+    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), 10, 'weston to start')
+    return compositor, runtime
+
+
+def _start_x_server():
+    _, os.environ['DISPLAY'] = start_x_server()
     os.environ.pop('WAYLAND_DISPLAY', None)
 
 
 def _start_wayland_compositor():
-    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
-    os.chmod(runtime, 0o700)
-    os.environ['XDG_RUNTIME_DIR'] = runtime
+    _, os.environ['XDG_RUNTIME_DIR'] = start_wayland_compositor()
     os.environ.pop('DISPLAY', None)
-    compositor = subprocess.Popen(
-        ['weston', '--backend=headless-backend.so', '--socket=wayland-e2e', '--idle-time=0',
-         '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
-    wait_until(lambda: os.path.exists(os.path.join(runtime, 'wayland-e2e')), 10,
-               'weston to start')
     os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
 
 
@@ -138,7 +150,7 @@ class Box:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True):
+    def __init__(self, opener=True, env=None, display=True, closed_streams=False):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
@@ -153,18 +165,24 @@ class Scanner:
         if not display:
             environment.pop('DISPLAY', None)
             environment.pop('WAYLAND_DISPLAY', None)
-        environment.update(env or {})
+        for name, value in (env or {}).items():
+            if value is None:
+                environment.pop(name, None)  # None: not set for the scanner
+            else:
+                environment[name] = value
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
+        # With closed_streams, as some launchers do: no standard streams at all.
+        command = ['/bin/sh', '-c', 'exec "$0" <&- >&- 2>&-', SCANNER] if closed_streams else [SCANNER]
         with open(self.stderr_path, 'wb') as err:
-            self.process = subprocess.Popen([SCANNER], env=environment, stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
                                             stdout=err, stderr=err)
 
     # ---- the boxes
 
     def _app(self):
         for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == APPLICATION_ID:
+            if app is not None and app.name == APPLICATION_NAME:
                 try:
                     if app.get_process_id() == self.process.pid:
                         return app

@@ -5,7 +5,12 @@ import unittest
 
 from harness import (FSI, PDI, SCREEN, ScannerTest, port_is_bound, send_datagram, wait_until)
 
+BLANK_LOOKING = ' \u00a0\u2800\u3000\u3164\u200b'
 QUESTION_END = ". Would you like to visit it now?"
+# A name that copies the question with another address, and characters that
+# draw nothing after it to push the real end of the question away.
+IMITATION = ("Lab 3' at 192.168.1.20" + QUESTION_END).encode()
+BLANK_PADDING = '\u2800\u3000\u00a0 \u200b\u3164'.encode() * 64
 
 
 class NetworkFaults(ScannerTest):
@@ -63,6 +68,14 @@ class NetworkFaults(ScannerTest):
             'open isolates': '\u2067\u2067\u2066abc \u05d0\u05d1'.encode(),
             'right-to-left text': '\u05e9\u05dc\u05d5\u05dd 123'.encode(),
             'long': b'W' * 1021,
+            # One letter with hundreds of marks, a chain of hundreds of joined
+            # emoji, a Hangul syllable of hundreds of letters: each a single
+            # cluster that no renderer can wrap.
+            'combining marks': b'a' + '\u0301'.encode() * 508,
+            'spacing marks': '\u0915'.encode() + '\u0903'.encode() * 338,
+            'joined emoji': '\U0001F600\u200d'.encode() * 145,
+            'one hangul syllable': '\u1100'.encode() * 339,
+            'imitation and padding': IMITATION + BLANK_PADDING,
         }
         for what, name in names.items():
             with self.subTest(name=what), self.scanner_for_subtest() as scanner:
@@ -75,6 +88,25 @@ class NetworkFaults(ScannerTest):
                 self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
                 scanner.press('Escape')
                 self.assert_ended_quietly(scanner)
+
+    def test_an_imitated_question_is_followed_closely_by_the_real_one(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=' + IMITATION + BLANK_PADDING, source='127.0.0.42')
+        question = scanner.wait_for_question().wait_settled()
+        [label] = [b for b in question.label_nodes if b.name.startswith('Discovered')]
+        import pyatspi
+        text = label.queryText()
+        tail_start = text.characterCount - len("' at 127.0.0.42" + QUESTION_END)
+        name_end = text.getText(0, tail_start).rstrip(BLANK_LOOKING + FSI + PDI)
+        self.assertTrue(name_end.endswith(QUESTION_END), repr(name_end[-40:]))
+        _, last_y, _, line_height = text.getCharacterExtents(len(name_end) - 1, pyatspi.DESKTOP_COORDS)
+        x, y, w, h = text.getCharacterExtents(tail_start, pyatspi.DESKTOP_COORDS)
+        self.assertLessEqual(y - last_y, line_height,
+                             'the real question starts %d px below the imitation' % (y - last_y))
+        self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
+        scanner.press('Escape')
+        self.assert_ended_quietly(scanner)
 
     def _assert_shown_in_order(self, box, label, tail):
         """The characters of `tail`, at the end of `label`, stand left to right

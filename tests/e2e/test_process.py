@@ -63,6 +63,26 @@ class ProcessFaults(ScannerTest):
             self.assertEqual(scanner.wait_exit(), 2)
             self.assert_nothing_left(scanner)
 
+    def test_started_without_standard_streams_the_run_works_and_cancel_ends_it(self):
+        def streams(scanner):
+            return [os.path.realpath('/proc/%d/fd/%d' % (scanner.process.pid, fd)) for fd in (0, 1, 2)]
+
+        for way in ('yes', 'cancel'):
+            with self.subTest(way=way), self.scanner_for_subtest(closed_streams=True) as scanner:
+                scanner.wait_for_progress()
+                # The streams are the null device, not the scanner's own pipes or socket.
+                self.assertEqual(streams(scanner), ['/dev/null'] * 3)
+                if way == 'yes':
+                    send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                    scanner.wait_for_question()
+                    scanner.press('Return')
+                    self.assertEqual(scanner.wait_exit(timeout=5), 0)
+                    self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
+                else:
+                    scanner.press('Escape')
+                    self.assertEqual(scanner.wait_exit(timeout=2), 0)
+                self.assert_nothing_left(scanner)
+
     def test_a_scanner_killed_while_scanning_frees_the_port(self):
         scanner = self.start()
         scanner.wait_for_progress()

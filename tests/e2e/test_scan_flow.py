@@ -1,14 +1,41 @@
 """The scan as a user meets it: progress box, question, answer, browser."""
 
+import configparser
+import os
+import subprocess
 import time
 import unittest
 
-from harness import FSI, PDI, SCREEN, ScannerTest, send_datagram
+from harness import APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, send_datagram
 
 
 def shown(text):
     """The text without the invisible isolation marks around the name."""
     return text.replace(FSI, '').replace(PDI, '')
+
+
+def window_classes(scanner):
+    """The window classes (the second part of WM_CLASS) of the scanner's windows."""
+    classes = set()
+    for window in scanner.windows():
+        line = subprocess.run(['xprop', '-id', window, 'WM_CLASS'], capture_output=True,
+                              text=True).stdout
+        classes.add(line.split('=', 1)[1].split(',')[1].strip().strip('"'))
+    return sorted(classes)
+
+
+def blueness(extents):
+    """How much bluer than red the screen is, on average, inside `extents`."""
+    from Xlib import X, display
+    x, y, w, h = extents
+    screen = display.Display()
+    image = screen.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xffffffff)
+    pixels = image.data  # blue, green, red, unused
+    count = len(pixels) // 4
+    blue = sum(pixels[0::4]) / count
+    red = sum(pixels[2::4]) / count
+    screen.close()
+    return blue - red
 
 
 class ScanFlow(ScannerTest):
@@ -41,6 +68,31 @@ class ScanFlow(ScannerTest):
         # It inherits the user's environment as it was, with nothing of the scanner's own.
         self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
         self.assertFalse('GDK_GL' in opener['env'], 'the scanner leaked GDK_GL to the opener')
+
+    def test_the_desktop_knows_the_program_and_lists_its_boxes(self):
+        launcher = configparser.ConfigParser(interpolation=None)
+        launcher.read(os.path.join(HERE, '..', '..', 'data', 'org.halcyonix.Scanner.desktop'))
+        window_class = launcher['Desktop Entry']['StartupWMClass']
+        scanner = self.start()
+        scanner.wait_for_progress()
+        # Screen readers and switchers read the human name.
+        self.assertEqual(scanner._app().name, APPLICATION_NAME)
+        self.assertEqual(window_classes(scanner), [window_class])
+        send_datagram(b'LN=Lab 3')
+        question = scanner.wait_for_question().wait_settled()
+        self.assertEqual(window_classes(scanner), [window_class])
+        # Listed in the taskbar and the switcher, so that it can be found again.
+        for window in scanner.windows():
+            state = subprocess.run(['xprop', '-id', window, '_NET_WM_STATE'], capture_output=True,
+                                   text=True).stdout
+            self.assertNotIn('SKIP_TASKBAR', state)
+            self.assertNotIn('SKIP_PAGER', state)
+        # "Yes", the default, is drawn as the suggested action: unlike "No".
+        yes, no = (blueness(question.extents(b)) for b in
+                   sorted(question.buttons, key=lambda b: b.name != 'Yes'))
+        self.assertGreater(yes - no, 40, 'Yes is not marked as the default (%d vs %d)' % (yes, no))
+        scanner.press('Escape')
+        self.assert_ended_quietly(scanner)
 
     def test_clicking_yes_visits_the_instance(self):
         scanner = self.start()

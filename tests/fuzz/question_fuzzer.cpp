@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <glib.h>
+
+#include "dialogs/display_text.h"
 #include "discovery/broadcast.h"
 #include "discovery/listener.h"
 #include "main/question.h"
@@ -86,6 +89,47 @@ bool breaksTheLine(char32_t c) {
   return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
+// Unicode's own classes, from GLib's tables rather than the scanner's.
+bool isBidiControl(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+bool drawsNothingOrSpace(char32_t c) {
+  const GUnicodeType type = g_unichar_type(c);
+  return type == G_UNICODE_SPACE_SEPARATOR || (type == G_UNICODE_FORMAT && !isBidiControl(c)) ||
+         c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
+// No two blank-looking characters follow each other; bidirectional controls
+// draw nothing and take no room, so they neither part nor count in a run.
+bool noBlankRuns(const std::vector<char32_t>& text) {
+  bool afterBlank = false;
+  for (char32_t c : text) {
+    if (isBidiControl(c)) continue;
+    const bool blank = drawsNothingOrSpace(c);
+    if (blank && afterBlank) return false;
+    afterBlank = blank;
+  }
+  return true;
+}
+
+// No character carries more combining marks than the cap, counting every
+// mark up to the next character that starts a cluster of its own: joiners,
+// non-joiners and tags between marks do not.
+bool marksCapped(const std::vector<char32_t>& text) {
+  std::size_t marks = 0;
+  bool joined = false;
+  for (char32_t c : text) {
+    if (g_unichar_ismark(c)) {
+      if (++marks > scanner::dialogs::kMaxMarksPerCluster) return false;
+    } else if (c == 0x200D || c == 0x200C || (c >= 0xE0020 && c <= 0xE007F)) {
+    } else if (!joined) {
+      marks = 0;
+    }
+    joined = c == 0x200D;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -115,5 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the shown text is valid UTF-8");
   check(bidiClosed(name), "no bidirectional control of the name stays open past it");
   for (char32_t c : name) check(!breaksTheLine(c), "no control or separator is shown raw");
+  check(noBlankRuns(name), "no run of blank-looking characters is longer than one");
+  check(marksCapped(name), "no character carries more combining marks than the cap");
   return 0;
 }

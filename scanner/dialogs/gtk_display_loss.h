@@ -1,0 +1,49 @@
+// The end of the display connection (the X server or the Wayland compositor
+// went away) as the GTK boxes meet it: GDK would end the process with status
+// 1; instead every box counts as broken down and the scan flow ends the run.
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace scanner::dialogs {
+
+// Watches `display`'s connection from the UI thread. When it breaks, runs
+// `whenLost` on the UI thread, releases every Outcome::wait() and then holds
+// the UI thread for good, so that GDK never sees the loss; the process ends
+// when the scan flow ends it.
+void watchDisplayConnection(GdkDisplay* display, void (*whenLost)());
+
+// Whether the display connection has been lost.
+bool displayLost();
+
+namespace detail {
+std::mutex& outcomeMutex();
+std::condition_variable& outcomeChanged();
+}  // namespace detail
+
+// The result of a box, settled on the UI thread and awaited on another.
+template <class T>
+class Outcome {
+ public:
+  void settle(T value) {
+    std::lock_guard lock(detail::outcomeMutex());
+    value_ = std::move(value);
+    detail::outcomeChanged().notify_all();
+  }
+  // The value once settled, or nothing once the display is lost first.
+  std::optional<T> wait() {
+    std::unique_lock lock(detail::outcomeMutex());
+    detail::outcomeChanged().wait(lock, [&] { return value_.has_value() || displayLost(); });
+    return value_;
+  }
+
+ private:
+  std::optional<T> value_;
+};
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,63 @@
+#include "dialogs/gtk_focus.h"
+
+#include <utility>
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace scanner::dialogs {
+
+namespace {
+
+// Touched only on the UI thread.
+bool closedBoxHeldFocus = false;
+bool firstBox = true;
+
+bool anyBoxActive() {
+  GList* windows = gtk_window_list_toplevels();
+  bool active = false;
+  for (GList* window = windows; window != nullptr; window = window->next) {
+    active = active || gtk_window_is_active(GTK_WINDOW(window->data));
+  }
+  g_list_free(windows);
+  return active;
+}
+
+// The time of the user's last key press or click in one of our windows, as
+// the window manager's focus-stealing prevention compares it; the current
+// time where the display keeps none.
+guint32 lastUserTime() {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) return gdk_x11_display_get_user_time(display);
+#endif
+  return GDK_CURRENT_TIME;
+}
+
+}  // namespace
+
+void noteClosing(GtkWidget* box) {
+  closedBoxHeldFocus = gtk_window_is_active(GTK_WINDOW(box));
+}
+
+void presentBox(GtkWidget* box) {
+  GtkWindow* window = GTK_WINDOW(box);
+  // The run's first box is what the user just asked for by starting the scanner.
+  const bool asked = std::exchange(firstBox, false);
+  const bool userIsWithUs = std::exchange(closedBoxHeldFocus, false) || anyBoxActive();
+  if (asked || userIsWithUs) {
+    gtk_window_present_with_time(window, lastUserTime());
+    return;
+  }
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_widget_show(box);
+  // Once the window exists: GTK drops the hint when it is set before.
+  gtk_window_set_urgency_hint(window, TRUE);
+  g_signal_connect(box, "notify::is-active", G_CALLBACK(+[](GtkWindow* turnedTo, GParamSpec*) {
+                     if (gtk_window_is_active(turnedTo)) gtk_window_set_urgency_hint(turnedTo, FALSE);
+                   }),
+                   nullptr);
+}
+
+}  // namespace scanner::dialogs

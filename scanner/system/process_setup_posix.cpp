@@ -1,0 +1,30 @@
+#include "system/process_setup.h"
+
+#include <cerrno>
+#include <clocale>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scanner {
+
+namespace {
+
+bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+}  // namespace
+
+void prepareProcess() {
+  // Standard input first: open() takes the lowest free descriptor, which is
+  // the stream in question once those below it are open.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (isOpen(fd)) continue;
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+  std::setlocale(LC_ALL, "");
+}
+
+}  // namespace scanner

@@ -1,0 +1,175 @@
+"""The boxes under a real window manager (mutter, in Xvfb), whose
+focus-stealing prevention decides which window gets the keyboard: a
+question must never take a key the user meant for another program."""
+
+import os
+import queue
+import shutil
+import socket
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import HERE, SYNC_PORT, ScannerTest, send_datagram, wait_until
+
+URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
+_window_manager = None
+
+
+def setUpModule():
+    global _window_manager
+    if shutil.which('mutter') is None:
+        raise unittest.SkipTest('mutter is not installed')
+    _window_manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: 'window id' in _x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
+               'mutter to manage the screen')
+
+
+def tearDownModule():
+    if _window_manager is not None:
+        _window_manager.kill()
+        _window_manager.wait()
+
+
+def _x(*command):
+    return subprocess.run(command, capture_output=True, text=True).stdout.strip()
+
+
+def focused_window():
+    return _x('xdotool', 'getwindowfocus')
+
+
+def net_wm_state(window):
+    return _x('xprop', '-id', window, '_NET_WM_STATE')
+
+
+def is_urgent(window):
+    from Xlib import display
+    screen = display.Display()
+    try:
+        hints = screen.create_resource_object('window', int(window)).get_wm_hints()
+        return hints is not None and bool(hints.flags & URGENCY_HINT)
+    finally:
+        screen.close()
+
+
+class OtherProgram:
+    """A window of another program, and the lines of text it received."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(['/usr/bin/python3', os.path.join(HERE, 'other_program.py')],
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.assert_line('shown')
+        self.window = wait_until(lambda: _x('xdotool', 'search', '--onlyvisible', '--pid',
+                                            str(self.process.pid)).split(), 5,
+                                 'the other program\'s window')[-1]
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def assert_line(self, expected, timeout=5):
+        line = self.lines.get(timeout=timeout)
+        assert line == expected, (line, expected)
+
+    def click(self):
+        """The user clicks into the program's text entry."""
+        subprocess.run(['xdotool', 'mousemove', '--window', self.window, '40', '20', 'click', '1'],
+                       check=True)
+        wait_until(lambda: focused_window() == self.window, 5, 'the other program to take the focus')
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
+
+
+class FocusUnderAWindowManager(ScannerTest):
+
+    def question_window(self, scanner, progress_window):
+        self.question = scanner.wait_for_question()
+        return wait_until(lambda: [w for w in scanner.windows() if w != progress_window], 5,
+                          'the question\'s window')[-1]
+
+    def test_the_first_box_of_a_run_takes_the_focus(self):
+        for first in ('progress box', 'error box'):
+            with self.subTest(first=first):
+                holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                self.addCleanup(holder.close)
+                if first == 'error box':
+                    holder.bind(('127.0.0.1', SYNC_PORT))
+                with self.scanner_for_subtest() as scanner:
+                    scanner.wait_for_box('Scanning for Halcyonix...' if first == 'progress box'
+                                         else 'Failed to create sync UDP listener: ')
+                    [box] = wait_until(scanner.windows, 5, 'the box\'s window')
+                    wait_until(lambda: focused_window() == box, 5, 'the box to take the focus')
+                    subprocess.run(['xdotool', 'key', 'Escape' if first == 'progress box' else 'Return'],
+                                   check=True)
+                    holder.close()
+                    self.assert_ended_quietly(scanner)
+
+    def test_a_user_who_stayed_with_the_scan_answers_yes_with_return(self):
+        scanner = self.start(opener=False)
+        scanner.wait_for_progress()
+        [progress] = wait_until(scanner.windows, 5, 'the progress box\'s window')
+        # The user clicks the progress box's text and waits there.
+        subprocess.run(['xdotool', 'mousemove', '--window', progress, '30', '20', 'click', '1'],
+                       check=True)
+        wait_until(lambda: focused_window() == progress, 5, 'the progress box to hold the focus')
+
+        send_datagram(b'LN=Lab 3')
+        question = self.question_window(scanner, progress)
+        wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
+        self.assertNotIn('SKIP_TASKBAR', net_wm_state(question))
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+
+        # Yes: the (missing) URL opener is reported, in a box that follows the focus.
+        box = scanner.wait_for_box('Error opening browser: ')
+        error = wait_until(lambda: [w for w in scanner.windows() if w not in (progress, question)],
+                           5, 'the error box\'s window')[-1]
+        wait_until(lambda: focused_window() == error, 5, 'the error box to take the focus')
+        self.assertNotIn('SKIP_TASKBAR', net_wm_state(error))
+        self.assertEqual(len(box.buttons), 1)
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+        self.assert_ended_quietly(scanner)
+
+    def test_a_user_who_moved_to_another_program_keeps_the_keyboard(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        [progress] = wait_until(scanner.windows, 5, 'the progress box\'s window')
+        other = OtherProgram()
+        self.addCleanup(other.stop)
+        other.click()
+
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
+        question = self.question_window(scanner, progress)
+        time.sleep(0.5)  # the window manager has placed and stacked it
+        # Shown, above, asking for attention; the keyboard stays where it was.
+        self.assertIn('IsViewable', _x('xwininfo', '-id', question))
+        self.assertEqual(focused_window(), other.window)
+        state = net_wm_state(question)
+        self.assertTrue(is_urgent(question) or 'DEMANDS_ATTENTION' in state, state)
+        self.assertNotIn('SKIP_TASKBAR', state)
+
+        # What the user types goes to the program they are in, Return included.
+        subprocess.run(['xdotool', 'type', 'abc'], check=True)
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+        other.assert_line('activate:abc')
+        time.sleep(0.3)
+        self.assertIsNone(scanner.process.poll())
+        self.assertFalse(scanner.opener_started())
+
+        # The user turns to the question, and it answers then.
+        subprocess.run(['xdotool', 'windowactivate', '--sync', question], check=True)
+        wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
+        self.assertFalse(is_urgent(question))
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,57 @@
+#include "system/process_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace scanner {
+namespace {
+
+// Whether `fd` is open on the null device.
+bool onNullDevice(int fd) {
+  struct stat stream;
+  struct stat null;
+  return ::fstat(fd, &stream) == 0 && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(stream.st_mode) && stream.st_rdev == null.st_rdev;
+}
+
+// Runs `body` in a child process and returns its exit status.
+template <class Body>
+int inChild(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PrepareProcess, PutsTheNullDeviceOnClosedStandardStreams) {
+  EXPECT_EQ(inChild([] {
+              ::close(0);
+              ::close(1);
+              ::close(2);
+              prepareProcess();
+              // The next descriptor opened is no standard stream.
+              const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+              return onNullDevice(0) && onNullDevice(1) && onNullDevice(2) && next > 2 ? 0 : 1;
+            }),
+            0);
+}
+
+TEST(PrepareProcess, LeavesOpenStreamsAlone) {
+  EXPECT_EQ(inChild([] {
+              int pipeEnds[2];
+              if (::pipe(pipeEnds) != 0 || ::dup2(pipeEnds[1], 1) != 1) return 2;
+              ::close(2);
+              prepareProcess();
+              // Standard output is still the pipe, and the gap in between is filled.
+              return !onNullDevice(1) && ::write(1, "x", 1) == 1 && onNullDevice(2) ? 0 : 1;
+            }),
+            0);
+}
+
+}  // namespace
+}  // namespace scanner
