@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -55,6 +56,10 @@ class SyncSocket {
  private:
   explicit SyncSocket(std::intptr_t handle) : handle_(handle) {}
   std::intptr_t handle_ = -1;
+  // What a platform needs besides the handle to let close() meet a read;
+  // none where the handle alone will do.
+  struct Gate;
+  std::shared_ptr<Gate> gate_;
 };
 
 // The sender of a datagram, `length` bytes of `sender`, as an IPv4 address,
