@@ -27,9 +27,11 @@ namespace {
 
 // The title bar of every box: the program's name, as the Start menu shows it.
 constexpr const wchar_t* kWindowTitle = L"Halcyonix Scanner";
-// The question's buttons, in the order shown.
-constexpr int kNoButton = 100;
-constexpr int kYesButton = 101;
+// The question's buttons, in the order shown: "No" is the cancel button and
+// "Yes" the OK button, so that the dialog keys (Escape, Return) and the close
+// button reach them by the IDs every dialog uses.
+constexpr int kNoButton = IDCANCEL;
+constexpr int kYesButton = IDOK;
 // The hidden window's message that carries a task.
 constexpr UINT kRunTask = WM_APP + 1;
 
