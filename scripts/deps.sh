@@ -17,6 +17,10 @@ packages=(
   zenity python3-xlib
   # a Wayland compositor for the end-to-end tests, and the checks of the package
   weston desktop-file-utils appstream dpkg-dev file
+  # the Windows program: the cross compiler, GoogleTest's sources, the icon, the
+  # installer and the zip; Wine (64-bit) runs it and its tests
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest librsvg2-bin icoutils nsis zip
+  wine wine64 util-linux
 )
 
 missing=()
