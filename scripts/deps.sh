@@ -19,7 +19,7 @@ packages=(
   weston desktop-file-utils appstream dpkg-dev file
   # the Windows program: the cross compiler, GoogleTest's sources, the icon, the
   # installer and the zip; Wine (64-bit) runs it and its tests
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest librsvg2-bin icoutils nsis zip
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest librsvg2-bin icoutils nsis zip unzip
   wine wine64 util-linux
 )
 
