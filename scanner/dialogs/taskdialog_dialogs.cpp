@@ -128,18 +128,45 @@ class UiThread {
   HWND window_ = nullptr;
 };
 
+// A new box: centred in the work area of its monitor and in front, so that
+// it is seen and answers the keyboard even though the box before it is gone.
+void presentBox(HWND box) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT frame{};
+  if (::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor) &&
+      ::GetWindowRect(box, &frame)) {
+    const RECT& area = monitor.rcWork;
+    const LONG width = frame.right - frame.left;
+    const LONG height = frame.bottom - frame.top;
+    ::SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
+                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ::SetForegroundWindow(box);
+}
+
+HRESULT CALLBACK plainBoxEvents(HWND box, UINT notification, WPARAM, LPARAM, LONG_PTR) {
+  if (notification == TDN_CREATED) presentBox(box);
+  return S_OK;
+}
+
 // What every box shares: no owner (so a box over another leaves that one
-// usable), centred on the screen, hyperlinks off so that no text can become one.
+// usable), hyperlinks off so that no text can become one.
 TASKDIALOGCONFIG baseConfig() {
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hInstance = ::GetModuleHandleW(nullptr);
   config.pszWindowTitle = kWindowTitle;
+  config.pfCallback = &plainBoxEvents;
   return config;
 }
 
-std::string hresultText(const char* what, HRESULT result) {
-  return std::string(what) + ": " + errorText(static_cast<int>(result));
+// Why a Task Dialog did not appear; it may also end "successfully" without a
+// window, as Wine's does when it has no display.
+std::string notShownText(HRESULT result) {
+  if (SUCCEEDED(result)) return "TaskDialogIndirect ended without showing the box";
+  return "TaskDialogIndirect: " + errorText(static_cast<int>(result));
 }
 
 }  // namespace
@@ -193,6 +220,7 @@ HRESULT CALLBACK progressEvents(HWND window, UINT notification, WPARAM wParam, L
   ProgressRun& run = *reinterpret_cast<ProgressRun*>(data);
   switch (notification) {
     case TDN_CREATED:
+      presentBox(window);
       run.state->window = window;
       ::SendMessageW(window, TDM_SET_PROGRESS_BAR_MARQUEE, TRUE, 0);
       std::exchange(run.shown, nullptr)->set_value(std::nullopt);
@@ -243,7 +271,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     config.pfCallback = &progressEvents;
     config.lpCallbackData = reinterpret_cast<LONG_PTR>(&run);
     const HRESULT outcome = ui->showTaskDialog(config, nullptr);
-    if (run.shown != nullptr) run.shown->set_value(Failure{hresultText("TaskDialogIndirect", outcome)});
+    if (run.shown != nullptr) run.shown->set_value(Failure{notShownText(outcome)});
     markGone(*state);
   });
   if (!posted) return Failure{"cannot reach the dialog thread: " + lastErrorText()};

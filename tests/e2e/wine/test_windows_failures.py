@@ -67,7 +67,7 @@ class Failures(ScannerTest):
         scanner = self.start(display=False)
         self.assertEqual(scanner.wait_exit(timeout=30), 2)
         report = scanner.stderr.decode(errors='replace')
-        self.assertIn('halcyonix-scanner: fatal: ', report)
+        self.assertRegex(report, r'^halcyonix-scanner: fatal: .+\n$')
         self.assert_nothing_left()
 
 

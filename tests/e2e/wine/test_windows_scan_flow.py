@@ -28,6 +28,8 @@ class ScanFlow(ScannerTest):
         self.assertEqual(question.buttons, ['No', 'Yes'])
         self.assertEqual(question.default_buttons, ['Yes'])
         self.assertEqual(question.progress_bars, 0)
+        self.assert_centred(progress)
+        self.assert_centred(question)
 
         question.press('return')
         self.assert_ended_quietly(scanner)
@@ -36,6 +38,13 @@ class ScanFlow(ScannerTest):
         # Wine's winebrowser adds the "/" of an empty path; the scanner asked for http://127.0.0.5.
         self.assertEqual(opener['args'], ['http://127.0.0.5/'])
         self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
+
+    def assert_centred(self, box):
+        """The box stands whole in the middle of the 1280x800 screen."""
+        x, y, width, height = box.rect
+        self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, box.rect)
+        self.assertLessEqual(abs(2 * x + width - 1280), 2, box.rect)
+        self.assertLessEqual(abs(2 * y + height - 800), 2, box.rect)
 
     def test_clicking_yes_visits_the_instance(self):
         scanner = self.start()
