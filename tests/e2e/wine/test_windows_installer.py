@@ -20,6 +20,7 @@ RULE = ('advfirewall firewall %s rule name="Halcyonix Scanner" '
 ADD_RULE = (RULE % 'add') + (' dir=in action=allow protocol=UDP localport=38733 '
                              'profile=private,domain')
 DELETE_RULE = RULE % 'delete'
+UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Halcyonix Scanner'
 
 
 def shortcuts():
@@ -55,6 +56,8 @@ class Installer(unittest.TestCase):
         self.assertTrue(os.path.isfile(program))
         self.assertTrue(os.path.isfile(os.path.join(INSTALL_DIR, 'Uninstall.exe')))
         self.assertEqual(len(shortcuts()), 1, 'one Start-menu entry')
+        self.assertEqual(wine('reg', 'query', UNINSTALL_KEY, capture_output=True).returncode, 0,
+                         'no entry in Apps')
         calls = self.netsh_calls()
         self.assertTrue(any(call.endswith(ADD_RULE) for call in calls), calls)
 
@@ -63,6 +66,9 @@ class Installer(unittest.TestCase):
              capture_output=True, timeout=120)
         wait_until(lambda: not os.path.exists(INSTALL_DIR), 30, 'the uninstaller to finish')
         self.assertEqual(shortcuts(), [])
+        self.assertEqual(glob.glob(os.path.join(DRIVE_C, '**', '*Halcyonix*'), recursive=True), [])
+        self.assertNotEqual(wine('reg', 'query', UNINSTALL_KEY, capture_output=True).returncode, 0,
+                            'the uninstaller left its entry in Apps')
         calls = self.netsh_calls()
         self.assertTrue(calls and calls[-1].endswith(DELETE_RULE), calls)
 

@@ -123,6 +123,19 @@ class ScanFlow(ScannerTest):
                 question.press('escape')
                 self.assert_ended_quietly(scanner)
 
+    def test_a_name_of_1021_bytes_keeps_the_box_and_its_buttons_on_screen(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=' + b'W' * 1021)
+        question = scanner.wait_for_question()
+        for control in [{'text': 'the box', 'rect': question.rect}] + question.controls:
+            x, y, width, height = control['rect']
+            self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800,
+                            '%r at %r is off the screen' % (control['text'][:20], control['rect']))
+        question.press('return')
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.1/'])
+
     def test_a_name_with_a_link_is_shown_as_text(self):
         scanner = self.start()
         scanner.wait_for_progress()
