@@ -23,6 +23,10 @@ packages=(
   weston desktop-file-utils appstream dpkg-dev file lintian man-db
   # the macOS bundle's icon, drawn from the SVG and packed as .icns, and read back
   librsvg2-bin icnsutils
+  # the Windows program: the cross compiler, GoogleTest's sources, the icon, the
+  # installer and the zip; Wine (64-bit) runs it and its tests
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest icoutils nsis zip unzip
+  wine wine64 util-linux
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

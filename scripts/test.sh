@@ -69,6 +69,31 @@ for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_r
     tests/e2e/run.sh "$module"
 done
 
+echo "== the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
+windows_started=$SECONDS
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+  -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release
+cmake --build build-windows -j"$jobs"
+rm -f build-windows/halcyonix-scanner-*-win64.*
+(cd build-windows && cpack)
+zip=$(ls "$PWD"/build-windows/halcyonix-scanner-*-win64.zip)
+portable=$(mktemp -d)
+unzip -q "$zip" -d "$portable"
+scripts/check_windows_program.sh "$portable"/*/halcyonix-scanner.exe
+rm -rf "$portable"
+# The unit tests under Wine, with the build's wineserver in a network
+# namespace of its own where the machine allows; each end-to-end module makes
+# its own namespace and wineserver.
+in_own_network=()
+if unshare --net true 2>/dev/null; then
+  in_own_network=(unshare --net -- bash -c 'ip link set lo up && exec "$@"' -)
+fi
+"${in_own_network[@]}" bash -c 'build-windows/wine.sh wineboot && \
+  ctest --test-dir build-windows --output-on-failure -L unit -j"$1"; status=$?; \
+  WINEPREFIX=$PWD/build-windows/wineprefix wineserver --kill; exit $status' - "$jobs"
+ctest --test-dir build-windows --output-on-failure -L e2e
+echo "the Windows section took $((SECONDS - windows_started)) s"
+
 echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
 CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
 cmake --build build-fuzz -j"$jobs"

@@ -1,18 +1,14 @@
 #include "main/browser.h"
 
 #include "dialogs/dialogs.h"
-#include "system/process.h"
+#include "main/url_opener.h"
 
 namespace scanner {
 
 std::string instanceUrl(const Ipv4Address& address) { return "http://" + dottedDecimal(address); }
 
-std::vector<std::string> openerCommand(const Ipv4Address& address) {
-  return {kUrlOpener, instanceUrl(address)};
-}
-
 void openBrowser(const Ipv4Address& address) {
-  if (const auto failure = startDetached(openerCommand(address))) {
+  if (const auto failure = startUrlOpener(instanceUrl(address))) {
     dialogs::showError("Error opening browser: " + failure->text);
   }
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 
 #include "dialogs/dialogs.h"
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
 #include "system/process_setup.h"
+#include "system/standard_error.h"
 #include "system/thread_name.h"
 #include "main/browser.h"
 #include "main/question.h"
@@ -66,7 +66,7 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
 
 [[noreturn]] void fatalStop(const std::string& why) {
   const std::string report = "halcyonix-scanner: fatal: " + why + "\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, report.data(), report.size());
+  writeToStandardError(report);
   endProcess(2);
 }
 

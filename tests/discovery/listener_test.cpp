@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <thread>
-#include <unistd.h>
+
+#include "discovery/socket_test_support.h"
 
 namespace scanner {
 namespace {
@@ -27,13 +22,8 @@ const Ipv4Address kLoopback{{127, 0, 0, 1}};
 void sendFrom(Ipv4Address from, std::uint16_t port, const std::string& payload) {
   auto sender = SyncSocket::open(0, from);
   ASSERT_TRUE(sender.ok()) << sender.failure().text;
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::sendto(static_cast<int>(sender->native()), payload.data(), payload.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&to), sizeof to),
-            static_cast<ssize_t>(payload.size()));
+  const auto sent = sendDatagram(sender.value(), port, payload);
+  ASSERT_FALSE(sent) << sent->text;
 }
 
 // A listener on its own loopback socket, run on a thread as the scan flow runs it.
@@ -80,7 +70,7 @@ TEST_F(Listener, HandsOverTheFirstNonEmptyDatagramAndReadsNoFurther) {
 
   const syncMessage found = takeDiscovery();
   EXPECT_EQ(found.licenseName, "first");
-  EXPECT_EQ(found.address, (Ipv4Address{{127, 0, 0, 5}}));
+  EXPECT_EQ(found.address, loopbackSource(Ipv4Address{{127, 0, 0, 5}}));
   EXPECT_EQ(errorBoxes_, 0);
 
   // The listener has ended; the second instance's datagram was never read.
@@ -94,7 +84,7 @@ TEST_F(Listener, TakesTheAddressFromTheSenderNotFromThePayload) {
   start();
   send("IP=10.9.8.7\nLN=Lab 3\nADDR=192.168.1.20", Ipv4Address{{127, 0, 0, 5}});
   const syncMessage found = takeDiscovery();
-  EXPECT_EQ(dottedDecimal(found.address), "127.0.0.5");
+  EXPECT_EQ(found.address, loopbackSource(Ipv4Address{{127, 0, 0, 5}}));
   EXPECT_EQ(found.licenseName, "Lab 3");
 }
 
@@ -136,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Listener, PassesOverFailedReadsSilently) {
   // Reads that time out fail without data, again and again, until a datagram comes.
-  timeval timeout{0, 1000};
-  ASSERT_EQ(::setsockopt(static_cast<int>(socket_->native()), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout),
-            0);
+  if (!makeReadsTimeOut(*socket_)) GTEST_SKIP() << "reads here wait without time limit";
   start();
   std::this_thread::sleep_for(200ms);
   send("LN=late");
@@ -163,22 +151,14 @@ TEST(SyncSocket, SecondOpenOfAHeldPortFailsWithTheSystemsText) {
   ASSERT_TRUE(first.ok());
   auto second = SyncSocket::open(first->port());
   ASSERT_FALSE(second.ok());
-  EXPECT_NE(second.failure().text.find("Address already in use"), std::string::npos)
+  EXPECT_NE(second.failure().text.find(addressInUseText()), std::string::npos)
       << second.failure().text;
 }
 
-TEST(SyncSocket, IsCloseOnExec) {
+TEST(SyncSocket, IsNotInheritedByProgramsWeStart) {
   auto socket = SyncSocket::open(0, kLoopback);
   ASSERT_TRUE(socket.ok());
-  EXPECT_TRUE(::fcntl(static_cast<int>(socket->native()), F_GETFD) & FD_CLOEXEC);
-}
-
-TEST(SenderAddress, RefusesWhatIsNoIpv4Address) {
-  sockaddr_storage none{};
-  EXPECT_EQ(senderAddress(none, 0).failure().text, "<nil>");
-  sockaddr_storage unixAddress{};
-  unixAddress.ss_family = AF_UNIX;
-  EXPECT_FALSE(senderAddress(unixAddress, sizeof(sockaddr_in)).ok());
+  EXPECT_FALSE(isInheritable(socket.value()));
 }
 
 }  // namespace

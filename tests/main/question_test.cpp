@@ -33,7 +33,6 @@ TEST(VisitQuestion, AsksWithYesAsTheDefaultAndTheNameIsolated) {
 TEST(Browser, OpensThePlainHttpPageOfTheAddress) {
   EXPECT_EQ(instanceUrl(kLab), "http://192.168.1.20");
   EXPECT_EQ(instanceUrl(Ipv4Address{{10, 0, 0, 7}}), "http://10.0.0.7");
-  EXPECT_EQ(openerCommand(kLab), (std::vector<std::string>{kUrlOpener, "http://192.168.1.20"}));
 }
 
 }  // namespace

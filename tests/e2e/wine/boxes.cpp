@@ -1,0 +1,174 @@
+// The end-to-end tests' eyes and hands on Windows: lists the scanner's boxes
+// with the texts of their controls as JSON, and presses their buttons and keys
+// the way a user would. A console program, run next to the scanner.
+//
+//   boxes list                    every visible top-level window titled TITLE
+//   boxes click HWND TEXT         presses the button labelled TEXT
+//   boxes key HWND return|escape  brings HWND to the front and types the key
+//   boxes close HWND              the title bar's close button
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kTitle = L"Halcyonix Scanner";
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
+                        nullptr, nullptr);
+  return out;
+}
+
+// `text` as a JSON string; bytes above ASCII pass as UTF-8.
+std::string quoted(const std::wstring& text) {
+  std::string out = "\"";
+  for (const char c : utf8(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::wstring windowText(HWND window) {
+  // WM_GETTEXT reaches into other processes' controls, unlike GetWindowText.
+  const LRESULT length = ::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = ::SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
+std::wstring className(HWND window) {
+  wchar_t name[256];
+  const int length = ::GetClassNameW(window, name, 256);
+  return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+std::string rect(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  char text[96];
+  std::snprintf(text, sizeof text, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right - r.left,
+                r.bottom - r.top);
+  return text;
+}
+
+std::vector<HWND> children(HWND parent) {
+  std::vector<HWND> found;
+  ::EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::vector<HWND> boxes() {
+  std::vector<HWND> found;
+  ::EnumWindows(
+      [](HWND window, LPARAM list) {
+        if (::IsWindowVisible(window) && windowText(window) == kTitle) {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void write(const std::string& text) {
+  DWORD written;
+  ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+int list() {
+  std::string out = "[";
+  bool firstBox = true;
+  for (HWND box : boxes()) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(box, &pid);
+    out += firstBox ? "\n" : ",\n";
+    firstBox = false;
+    out += "{\"hwnd\": " + std::to_string(reinterpret_cast<std::uintptr_t>(box)) +
+           ", \"pid\": " + std::to_string(pid) + ", \"title\": " + quoted(windowText(box)) +
+           ", \"class\": " + quoted(className(box)) + ", \"rect\": " + rect(box) +
+           ", \"foreground\": " + (::GetForegroundWindow() == box ? "true" : "false") +
+           ", \"controls\": [";
+    bool firstControl = true;
+    for (HWND control : children(box)) {
+      out += firstControl ? "" : ", ";
+      firstControl = false;
+      const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+      out += "{\"class\": " + quoted(className(control)) + ", \"text\": " +
+             quoted(windowText(control)) + ", \"id\": " +
+             std::to_string(::GetDlgCtrlID(control)) + ", \"visible\": " +
+             (::IsWindowVisible(control) ? "true" : "false") + ", \"default\": " +
+             ((style & 0x0F) == BS_DEFPUSHBUTTON ? "true" : "false") + ", \"rect\": " +
+             rect(control) + "}";
+    }
+    out += "]}";
+  }
+  write(out + "\n]\n");
+  return 0;
+}
+
+HWND parseWindow(const wchar_t* text) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(_wcstoui64(text, nullptr, 10)));
+}
+
+int click(HWND box, const std::wstring& label) {
+  for (HWND control : children(box)) {
+    if (className(control) == L"Button" && windowText(control) == label) {
+      ::PostMessageW(control, BM_CLICK, 0, 0);
+      return 0;
+    }
+  }
+  std::fprintf(stderr, "no button %s\n", utf8(label).c_str());
+  return 1;
+}
+
+int key(HWND box, const std::wstring& name) {
+  const WORD code = name == L"return" ? VK_RETURN : name == L"escape" ? VK_ESCAPE : 0;
+  if (code == 0) return 2;
+  ::SetForegroundWindow(box);
+  for (int i = 0; i < 100 && ::GetForegroundWindow() != box; ++i) ::Sleep(20);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_KEYBOARD;
+  input[0].ki.wVk = input[1].ki.wVk = code;
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  return ::SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"list") return list();
+  if (command == L"click" && argc == 4) return click(parseWindow(argv[2]), argv[3]);
+  if (command == L"key" && argc == 4) return key(parseWindow(argv[2]), argv[3]);
+  if (command == L"close" && argc == 3) {
+    return ::PostMessageW(parseWindow(argv[2]), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape | close HWND\n");
+  return 2;
+}

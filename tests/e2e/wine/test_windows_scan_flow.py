@@ -1,0 +1,163 @@
+"""The scan on Windows as a user meets it: progress box, question, answer, browser."""
+
+import time
+import unittest
+
+from wine_harness import (FSI, PDI, WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
+                          wait_until)
+
+QUESTION_END = '. Would you like to visit it now?'
+
+
+class ScanFlow(ScannerTest):
+
+    def test_broadcast_leads_to_the_question_and_return_visits_the_instance(self):
+        scanner = self.start(env={'USER_SETTING': 'kept'})
+        progress = scanner.wait_for_progress()
+        self.assertEqual(progress.title, WINDOW_TITLE)
+        self.assertEqual(progress.labels, ['Scanning for Halcyonix...'])
+        self.assertEqual(progress.progress_bars, 1)
+        self.assertEqual(progress.buttons, ['Cancel'])
+
+        send_datagram(b'LN=Lab 3\nIP=10.9.8.7\n', source='127.0.0.5')
+        question = scanner.wait_for_question()  # the only box: the progress box is gone
+        self.assertEqual(question.title, WINDOW_TITLE)
+        self.assertEqual(question.labels, [
+            'Halcyonix found',
+            "Discovered instance '%sLab 3%s' at 127.0.0.5%s" % (FSI, PDI, QUESTION_END)])
+        self.assertEqual(question.buttons, ['No', 'Yes'])
+        self.assertEqual(question.default_buttons, ['Yes'])
+        self.assertEqual(question.progress_bars, 0)
+        self.assert_centred(progress)
+        self.assert_centred(question)
+
+        question.press('return')
+        self.assert_ended_quietly(scanner)
+        opener = scanner.opener_record()
+        self.assertEqual(opener['argv0'], 'xdg-open')
+        # Wine's winebrowser adds the "/" of an empty path; the scanner asked for http://127.0.0.5.
+        self.assertEqual(opener['args'], ['http://127.0.0.5/'])
+        self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
+
+    def assert_centred(self, box):
+        """The box stands whole in the middle of the 1280x800 screen."""
+        x, y, width, height = box.rect
+        self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, box.rect)
+        self.assertLessEqual(abs(2 * x + width - 1280), 2, box.rect)
+        self.assertLessEqual(abs(2 * y + height - 800), 2, box.rect)
+
+    def test_clicking_yes_visits_the_instance(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=Lab 3', source='127.0.0.7')
+        scanner.wait_for_question().click('Yes')
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7/'])
+
+    def test_no_escape_and_the_close_button_end_the_run_without_visiting(self):
+        for answer in ('escape', 'click No', 'close'):
+            with self.subTest(answer=answer), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                send_datagram(b'LN=Lab 3')
+                question = scanner.wait_for_question()
+                if answer == 'escape':
+                    question.press('escape')
+                elif answer == 'close':
+                    question.close()
+                else:
+                    question.click('No')
+                self.assert_ended_quietly(scanner)
+                time.sleep(0.5)
+                self.assertFalse(scanner.opener_started())
+
+    def test_cancelling_the_progress_box_ends_the_run_at_once(self):
+        for how in ('escape', 'click Cancel', 'close'):
+            with self.subTest(how=how), self.scanner_for_subtest() as scanner:
+                progress = scanner.wait_for_progress()
+                if how == 'escape':
+                    progress.press('escape')
+                elif how == 'close':
+                    progress.close()
+                else:
+                    progress.click('Cancel')
+                self.assert_ended_quietly(scanner)
+                send_datagram(b'LN=too late')
+                self.assertFalse(scanner.opener_started())
+
+    def test_only_the_first_of_two_instances_is_asked_about(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=first', source='127.0.0.5')
+        send_datagram(b'LN=second', source='127.0.0.6')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%sfirst%s' at 127.0.0.5%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        time.sleep(0.5)
+        self.assertEqual(len(boxes()), 1)
+        question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_payload_without_a_name_is_still_a_discovery(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'')  # an empty datagram is passed over
+        send_datagram(b'hello')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%s<unknown>%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        question.press('escape')
+        self.assert_ended_quietly(scanner)
+
+    def test_long_datagrams_are_cut_at_1024_bytes_and_parsed(self):
+        cases = {'name after the cut': (1100, '<unknown>'),
+                 'name across the cut': (1000, 'n' * (1024 - 1003))}
+        for what, (starts_at, name) in cases.items():
+            with self.subTest(what), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                payload = b'p' * (starts_at - 1) + b'\nLN='
+                payload += b'n' * (1500 - len(payload))
+                send_datagram(payload, source='127.0.0.9')
+                question = scanner.wait_for_question()
+                self.assertIn("Discovered instance '%s%s%s' at 127.0.0.9%s"
+                              % (FSI, name, PDI, QUESTION_END), question.labels)
+                question.press('escape')
+                self.assert_ended_quietly(scanner)
+
+    def test_a_name_of_1021_bytes_keeps_the_box_and_its_buttons_on_screen(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        send_datagram(b'LN=' + b'W' * 1021)
+        question = scanner.wait_for_question()
+        for control in [{'text': 'the box', 'rect': question.rect}] + question.controls:
+            x, y, width, height = control['rect']
+            self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800,
+                            '%r at %r is off the screen' % (control['text'][:20], control['rect']))
+        question.press('return')
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.1/'])
+
+    def test_a_name_with_a_link_is_shown_as_text(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        name = '<a href="http://evil.invalid/">click</a>'
+        send_datagram(b'LN=' + name.encode())
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%s%s%s' at 127.0.0.1%s" % (FSI, name, PDI, QUESTION_END),
+                      question.labels)
+        self.assertNotIn('SysLink', [c['class'] for c in question.controls])
+        question.press('escape')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_broadcast_before_the_progress_box_is_taken_once_it_shows(self):
+        scanner = self.start()
+        wait_until(lambda: not port_is_free(), 15, 'the scanner to bind the sync port')
+        send_datagram(b'LN=early')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance '%searly%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+                      question.labels)
+        question.press('escape')
+        self.assert_ended_quietly(scanner)
+
+
+if __name__ == '__main__':
+    unittest.main()

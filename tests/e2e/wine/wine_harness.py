@@ -1,0 +1,187 @@
+"""The end-to-end harness for the Windows program: an X server, a wineserver,
+the built .exe under Wine, its Task Dialogs read and pressed through a small
+Win32 helper (boxes.exe), and real UDP datagrams from Linux on loopback only."""
+
+import atexit
+import contextlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from sync_traffic import SYNC_PORT, port_is_free, send_datagram, wait_until  # noqa: E402,F401
+
+SCANNER = os.environ['SCANNER_EXE']
+BOXES = os.environ['BOXES_EXE']
+WINE = os.environ['SCANNER_WINE']  # the build's wine.sh: its own prefix, quiet, no crash dialog
+HERE = os.path.dirname(os.path.abspath(__file__))
+OPENER_STANDIN = os.path.join(os.path.dirname(HERE), 'opener_standin.py')
+WINDOW_TITLE = 'Halcyonix Scanner'
+FSI, PDI = '\u2068', '\u2069'
+
+os.environ.setdefault('WINEPREFIX', os.path.join(os.path.dirname(WINE), 'wineprefix'))
+
+
+def _start_x_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x800x24', '-nolisten', 'tcp'],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    while not number.endswith(b'\n'):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            raise RuntimeError('Xvfb did not start')
+        number += chunk
+    os.close(read_end)
+    atexit.register(server.kill)
+    os.environ['DISPLAY'] = ':' + number.decode().strip()
+
+
+def _start_wineserver():
+    """One persistent wineserver for the whole module, in this network namespace."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINE, 'wineboot'], check=True, **quiet)  # makes the prefix on first use
+    subprocess.run(['wineserver', '--kill'], **quiet)
+    subprocess.run(['wineserver', '--wait'], **quiet)
+    subprocess.run(['wineserver', '--persistent'], check=True)
+    atexit.register(lambda: subprocess.run(['wineserver', '--kill']))
+    subprocess.run([WINE, 'wineboot'], check=True, **quiet)
+
+
+_start_x_server()
+_start_wineserver()
+
+
+def wine(*args, **kwargs):
+    return subprocess.run([WINE] + list(args), stdin=subprocess.DEVNULL, **kwargs)
+
+
+class Box:
+    """One Task Dialog of the scanner's, as its controls show it."""
+
+    def __init__(self, window):
+        self.hwnd = window['hwnd']
+        self.pid = window['pid']
+        self.title = window['title']
+        self.rect = window['rect']
+        controls = [c for c in window['controls'] if c['visible']]
+        self.labels = [c['text'] for c in controls if c['class'] == 'Static' and c['text']]
+        self.buttons = [c['text'] for c in controls if c['class'] == 'Button']
+        self.default_buttons = [c['text'] for c in controls
+                                if c['class'] == 'Button' and c['default']]
+        self.progress_bars = sum(c['class'] == 'msctls_progress32' for c in controls)
+        self.controls = controls
+
+    def click(self, label):
+        wine(BOXES, 'click', str(self.hwnd), label, check=True)
+
+    def press(self, key):
+        """Brings the box to the front and types `key` (return or escape)."""
+        wine(BOXES, 'key', str(self.hwnd), key, check=True)
+
+    def close(self):
+        """The title bar's close button."""
+        wine(BOXES, 'close', str(self.hwnd), check=True)
+
+
+def boxes():
+    """Every box of a scanner now on screen."""
+    listing = wine(BOXES, 'list', capture_output=True, check=True).stdout
+    return [Box(w) for w in json.loads(listing.decode('utf-8'))]
+
+
+class Scanner:
+    """The built .exe under Wine, with a recording stand-in for the URL opener:
+    Wine hands an http URL to winebrowser, which runs xdg-open from PATH."""
+
+    def __init__(self, env=None, display=True):
+        self.dir = tempfile.mkdtemp(prefix='scanner-wine-e2e-')
+        self.bin = os.path.join(self.dir, 'bin')
+        os.mkdir(self.bin)
+        self.record = os.path.join(self.dir, 'opener.json')
+        shutil.copy(OPENER_STANDIN, os.path.join(self.bin, 'xdg-open'))
+        environment = dict(os.environ)
+        environment['PATH'] = self.bin + os.pathsep + environment['PATH']
+        environment['OPENER_RECORD'] = self.record
+        if not display:
+            environment.pop('DISPLAY', None)
+        environment.update(env or {})
+        self.stderr_path = os.path.join(self.dir, 'stderr')
+        with open(self.stderr_path, 'wb') as err:
+            self.process = subprocess.Popen([WINE, SCANNER], env=environment,
+                                            stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+
+    def wait_for_box(self, has_label=None, timeout=15.0):
+        """The single box on screen whose labels include one containing `has_label`."""
+        def single():
+            found = boxes()
+            if len(found) != 1:
+                return None
+            box = found[0]
+            if has_label is None or any(has_label in label for label in box.labels):
+                return box
+            return None
+        return wait_until(single, timeout, 'a box with %r' % has_label)
+
+    def wait_for_progress(self):
+        return self.wait_for_box('Scanning for Halcyonix...')
+
+    def wait_for_question(self):
+        return self.wait_for_box('Discovered instance')
+
+    def wait_exit(self, timeout=15.0):
+        return self.process.wait(timeout)
+
+    @property
+    def stderr(self):
+        with open(self.stderr_path, 'rb') as f:
+            return f.read()
+
+    def opener_record(self, timeout=10.0):
+        wait_until(lambda: os.path.exists(self.record), timeout, 'the URL opener to start')
+        with open(self.record) as f:
+            return json.load(f)
+
+    def opener_started(self):
+        return os.path.exists(self.record)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class ScannerTest(unittest.TestCase):
+    """Starts a scanner per test, and ends it if the test does not."""
+
+    def start(self, **kwargs):
+        scanner = Scanner(**kwargs)
+        self.addCleanup(scanner.stop)
+        return scanner
+
+    @contextlib.contextmanager
+    def scanner_for_subtest(self, **kwargs):
+        """A scanner that is ended when the block ends, failed or not."""
+        scanner = Scanner(**kwargs)
+        try:
+            yield scanner
+        finally:
+            scanner.stop()
+
+    def assert_ended_quietly(self, scanner):
+        self.assertEqual(scanner.wait_exit(), 0)
+        self.assertEqual(scanner.stderr, b'')
+        self.assert_nothing_left()
+
+    def assert_nothing_left(self):
+        """The sync port is free and no box of a scanner remains."""
+        wait_until(port_is_free, 5, 'port 38733 to be free')
+        self.assertEqual(boxes(), [])

@@ -1,0 +1,37 @@
+# The Windows program's own tests, run under Wine: the Task Dialog boxes end
+# to end, and the installer. Included from tests/CMakeLists.txt on Windows.
+
+# The end-to-end tests' Win32 helper that reads and presses the boxes.
+add_executable(e2e_boxes e2e/wine/boxes.cpp)
+set_target_properties(e2e_boxes PROPERTIES OUTPUT_NAME boxes)
+target_compile_options(e2e_boxes PRIVATE -municode)
+target_link_options(e2e_boxes PRIVATE -municode)
+target_compile_definitions(e2e_boxes PRIVATE UNICODE _UNICODE NOMINMAX)
+
+# Takes netsh's place while the installer is tested.
+add_executable(e2e_netsh_standin e2e/wine/netsh_standin.cpp)
+set_target_properties(e2e_netsh_standin PROPERTIES OUTPUT_NAME netsh_standin)
+target_compile_options(e2e_netsh_standin PRIVATE -municode)
+target_link_options(e2e_netsh_standin PRIVATE -municode)
+target_compile_definitions(e2e_netsh_standin PRIVATE UNICODE _UNICODE NOMINMAX)
+
+# The installer test needs the installer: cpack first, in the build folder.
+set(SCANNER_INSTALLER ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.exe)
+
+# They all use the build's one Wine prefix and start its wineserver in their
+# own network namespace, so they run one at a time, and not together with the
+# unit tests.
+function(add_wine_e2e_test module)
+  add_test(NAME e2e.windows.${module}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine/run.sh ${module})
+  set_tests_properties(e2e.windows.${module} PROPERTIES
+    LABELS e2e
+    ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>"
+    RESOURCE_LOCK sync_port
+    SKIP_RETURN_CODE 77
+    TIMEOUT 600)
+endfunction()
+
+foreach(module test_windows_scan_flow test_windows_failures test_windows_installer)
+  add_wine_e2e_test(${module})
+endforeach()
