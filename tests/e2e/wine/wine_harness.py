@@ -93,8 +93,15 @@ class Box:
 
 def boxes():
     """Every box of a scanner now on screen."""
-    listing = wine(BOXES, 'list', capture_output=True, check=True).stdout
-    return [Box(w) for w in json.loads(listing.decode('utf-8'))]
+    # Wine now and then fails to start the helper while other Wine processes
+    # come and go; such a start is tried again, a listing is never guessed.
+    for attempt in range(3):
+        listing = wine(BOXES, 'list', capture_output=True)
+        if listing.returncode == 0:
+            return [Box(w) for w in json.loads(listing.stdout.decode('utf-8'))]
+        time.sleep(0.2)
+    raise RuntimeError('boxes.exe list failed with status %d: %s'
+                       % (listing.returncode, listing.stderr.decode('utf-8', 'replace')))
 
 
 class Scanner:
