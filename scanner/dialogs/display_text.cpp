@@ -228,8 +228,9 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
 
 std::string isolatedForDisplay(std::string_view bytes) {
   std::size_t openIsolates = 0;
+  // Runs are collapsed last: what capping drops may leave two blanks side by side.
   const std::vector<char32_t> shown =
-      capClusters(collapseBlankRuns(visibleCharacters(bytes, openIsolates)));
+      collapseBlankRuns(capClusters(visibleCharacters(bytes, openIsolates)));
   std::string out;
   out.reserve(bytes.size() + 16);
   appendUtf8(out, kFirstStrongIsolate);

@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
              repeated("\u0D4E", kMaxMarksPerCluster) + "\u0D15"},
         Case{"zero_width_non_joiners_do_not_restart_the_count",
              "a\u0301\u0301\u0301\u200C\u0301\u0301\u200C\u0301",
-             "a\u0301\u0301\u0301\u200C\u0301\u200C"}),
+             "a\u0301\u0301\u0301\u200C\u0301\u200C"},
+        Case{"what_capping_drops_cannot_leave_two_blanks_side_by_side",
+             repeated("\u1100", kMaxJamoPerCluster) + "\u200D\u1100 x",
+             repeated("\u1100", kMaxJamoPerCluster) + " x"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace
