@@ -1,10 +1,12 @@
 #include "dialogs/osascript_helper.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <set>
 #include <sys/wait.h>
+#include <thread>
 
 #include "system/process.h"
 
@@ -22,10 +24,7 @@ class RunningHelpers {
     pids_.insert(pid);
   }
   int awaitEnd(pid_t pid) {
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
-           errno == EINTR) {
-    }
+    awaitEndUnreaped(pid);
     {
       std::lock_guard lock(mutex_);
       pids_.erase(pid);
@@ -51,6 +50,26 @@ RunningHelpers& runningHelpers() {
 }
 
 }  // namespace
+
+int probeEnd(pid_t pid, siginfo_t* info) {
+  return ::waitid(P_PID, static_cast<id_t>(pid), info, WEXITED | WNOWAIT);
+}
+
+void awaitEndUnreaped(pid_t pid, int (*probe)(pid_t, siginfo_t*)) {
+  for (;;) {
+    siginfo_t info{};
+    if (probe(pid, &info) != 0) {
+      if (errno == EINTR) continue;
+      return;  // no such child: nothing to wait for
+    }
+    if (info.si_code == CLD_EXITED || info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+      return;
+    }
+    // WNOWAIT leaves a stop report in place, and it may be given again at
+    // once: look again a little later rather than spin.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 Expected<Helper> startHelper(const std::vector<std::string>& argv, bool readErrors) {
   auto input = openPipe(/*nonBlocking=*/false);

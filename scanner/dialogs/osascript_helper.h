@@ -3,6 +3,7 @@
 // osascript_scripts.h) and is reaped by exactly one of the scanner's threads.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -29,6 +30,16 @@ Expected<Helper> startHelper(const std::vector<std::string>& argv, bool readErro
 
 // Waits until the helper has ended, reaps it and returns its wait status.
 int awaitHelperEnd(pid_t pid);
+
+// One look at whether `pid` has ended, leaving it unreaped:
+// waitid(P_PID, pid, info, WEXITED | WNOWAIT), returning its result.
+int probeEnd(pid_t pid, siginfo_t* info);
+
+// Blocks until `pid` has really ended (exited, was killed, dumped core) or
+// is no child of ours, leaving it to be reaped. Reports of a stopped or
+// continued child, which some systems give even when only ends are asked
+// for, and interruptions are waited past. `probe` is replaceable for tests.
+void awaitEndUnreaped(pid_t pid, int (*probe)(pid_t, siginfo_t*) = probeEnd);
 
 // Asks every helper not yet reaped to end (SIGTERM); does not wait.
 void terminateAllHelpers();

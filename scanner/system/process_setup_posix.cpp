@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,10 @@ void prepareProcess() {
       ::close(opened);
     }
   }
+  // A write to a pipe whose reader is gone (standard error, a helper's
+  // input) fails with EPIPE instead of ending the process by signal; the
+  // programs we start get the default back (spawnProcess).
+  ::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
 }
 

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <poll.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/osascript_helper.h"
 
 namespace scanner::dialogs {
 namespace {
@@ -222,6 +224,59 @@ TEST_F(OsascriptDialogs, EndAllEndsABoxThatAnotherThreadWaitsOn) {
   endAll();
   listener.join();  // the error box's caller is released
   EXPECT_FALSE(running(helper));
+}
+
+// A probe that reports, in turn, the cases of `script` and then ends.
+struct ScriptedProbe {
+  static inline std::vector<int> script;  // si_code values; -EINTR for an interruption
+  static inline std::size_t calls = 0;
+  static int probe(pid_t, siginfo_t* info) {
+    const int next = calls < script.size() ? script[calls] : CLD_EXITED;
+    ++calls;
+    if (next == -EINTR) {
+      errno = EINTR;
+      return -1;
+    }
+    info->si_code = next;
+    return 0;
+  }
+};
+
+TEST(HelperReaper, WaitsPastStopsContinuationsAndInterruptionsUntilARealEnd) {
+  const struct {
+    std::vector<int> reports;
+    std::size_t looks;
+  } cases[] = {
+      {{CLD_EXITED}, 1},
+      {{CLD_KILLED}, 1},
+      {{CLD_DUMPED}, 1},
+      {{CLD_STOPPED, CLD_CONTINUED, CLD_EXITED}, 3},
+      {{-EINTR, CLD_STOPPED, -EINTR, CLD_TRAPPED, CLD_KILLED}, 5},
+  };
+  for (const auto& c : cases) {
+    ScriptedProbe::script = c.reports;
+    ScriptedProbe::calls = 0;
+    awaitEndUnreaped(1234, ScriptedProbe::probe);
+    EXPECT_EQ(ScriptedProbe::calls, c.looks);
+  }
+}
+
+TEST(HelperReaper, AStoppedHelperIsNoEnd) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ::kill(child, SIGSTOP);
+  std::thread stopper([child] {
+    std::this_thread::sleep_for(300ms);
+    ::kill(child, SIGKILL);
+  });
+  awaitEndUnreaped(child);
+  stopper.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WNOHANG), child) << "it ended and is left to be reaped";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
 
 // A reader for the stand-in's flat JSON objects, whose text is UTF-8 as is.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "system/process.h"
 
 namespace scanner {
 namespace {
@@ -49,6 +53,43 @@ TEST(PrepareProcess, LeavesOpenStreamsAlone) {
               prepareProcess();
               // Standard output is still the pipe, and the gap in between is filled.
               return !onNullDevice(1) && ::write(1, "x", 1) == 1 && onNullDevice(2) ? 0 : 1;
+            }),
+            0);
+}
+
+// Runs `body` in a child process and returns its raw wait status.
+template <class Body>
+int waitStatusOfChild(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(PrepareProcess, AWriteToAClosedPipeFailsInsteadOfEndingTheProcess) {
+  const int status = waitStatusOfChild([] {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return 2;
+    ::close(pipeEnds[0]);
+    if (::dup2(pipeEnds[1], 2) != 2) return 2;  // standard error, a closed pipe
+    prepareProcess();
+    return ::write(2, "fatal\n", 6) == -1 && errno == EPIPE ? 0 : 1;
+  });
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(PrepareProcess, ProgramsStartedAfterwardsGetTheDefaultSigpipeBack) {
+  // A shell cannot undo a signal ignored when it started: it ends by the
+  // signal it sends itself only if it got the default.
+  EXPECT_EQ(inChild([] {
+              prepareProcess();
+              const auto shell = spawnProcess({"/bin/sh", "-c", "kill -PIPE $$; exit 7"}, {});
+              if (!shell) return 2;
+              int status = 0;
+              ::waitpid(shell.value(), &status, 0);
+              return WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE ? 0 : 1;
             }),
             0);
 }
