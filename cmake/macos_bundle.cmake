@@ -2,8 +2,10 @@
 # Dock icon, whose Info.plist tells the user why it asks for the local network,
 # and whose icon is drawn at build time from the project's SVG.
 #
-# On Apple the executable target itself becomes the bundle, and `cpack` makes
-# a disk image to drag it from. Elsewhere, in a tree built with the osascript
+# On Apple the executable target itself becomes the bundle, sealed with a
+# code signature as its last build step (ad hoc, or with the identity in
+# SCANNER_CODESIGN_IDENTITY: see docs/macos.md), and `cpack` makes a disk
+# image to drag it from. Elsewhere, in a tree built with the osascript
 # dialogs, the target `macos_bundle` lays out the same tree around the local
 # build of that program, so that the bundle's layout can be checked anywhere.
 # Included from the directory that defines the halcyonix-scanner target.
@@ -16,7 +18,17 @@ set(SCANNER_BUNDLE_NAME "Halcyonix Scanner")
 set(SCANNER_BUNDLE_IDENTIFIER org.halcyonix.Scanner)
 set(SCANNER_BUNDLE_EXECUTABLE "${SCANNER_BUNDLE_NAME}")
 set(SCANNER_BUNDLE_ICON org.halcyonix.Scanner.icns)
-set(SCANNER_BUNDLE_MINIMUM_SYSTEM 11.0)
+# The oldest macOS the bundle claims is the one the build targets
+# (CMAKE_OSX_DEPLOYMENT_TARGET, set before project()), so the two agree.
+if(CMAKE_OSX_DEPLOYMENT_TARGET STREQUAL "")
+  message(FATAL_ERROR "CMAKE_OSX_DEPLOYMENT_TARGET is empty: the bundle's "
+                      "LSMinimumSystemVersion is taken from it (e.g. 11.0)")
+endif()
+set(SCANNER_BUNDLE_MINIMUM_SYSTEM "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+set(SCANNER_CODESIGN_IDENTITY "-" CACHE STRING
+    "The identity the macOS bundle is signed with: - (ad hoc) or a Developer ID")
+message(STATUS "macOS bundle: deployment target ${CMAKE_OSX_DEPLOYMENT_TARGET}, "
+               "architectures ${CMAKE_OSX_ARCHITECTURES}, signing identity ${SCANNER_CODESIGN_IDENTITY}")
 
 set(SCANNER_BUNDLE_PLIST "${CMAKE_CURRENT_BINARY_DIR}/Info.plist")
 configure_file("${PROJECT_SOURCE_DIR}/data/macos/Info.plist.in" "${SCANNER_BUNDLE_PLIST}" @ONLY)
@@ -82,6 +94,18 @@ if(APPLE)
     target_sources(halcyonix-scanner PRIVATE "${icon_icns}")
     set_source_files_properties("${icon_icns}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
   endif()
+  # Sealed once everything is in place, Resources included: the last step.
+  find_program(SCANNER_CODESIGN codesign REQUIRED)
+  add_custom_command(TARGET halcyonix-scanner POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DSCANNER_CODESIGN=${SCANNER_CODESIGN}"
+            "-DSCANNER_IDENTITY=${SCANNER_CODESIGN_IDENTITY}"
+            "-DSCANNER_BUNDLE=$<TARGET_BUNDLE_DIR:halcyonix-scanner>"
+            -P "${PROJECT_SOURCE_DIR}/cmake/macos_sign.cmake"
+    COMMENT "Signing ${SCANNER_BUNDLE_NAME}.app (identity ${SCANNER_CODESIGN_IDENTITY})"
+    VERBATIM)
+  # Installing must not rewrite the signed executable (install_name_tool
+  # would break its seal).
+  set_target_properties(halcyonix-scanner PROPERTIES BUILD_WITH_INSTALL_RPATH TRUE)
   # For the CPack section of the top-level directory: a disk image holding the
   # bundle and a link to /Applications.
   set(CPACK_GENERATOR DragNDrop PARENT_SCOPE)

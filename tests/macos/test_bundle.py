@@ -68,6 +68,8 @@ class Bundle(unittest.TestCase):
         self.assert_string('CFBundleShortVersionString', os.environ['SCANNER_VERSION'])
         self.assertRegex(self.assert_string('CFBundleVersion'), r'^\d+(\.\d+){0,2}$')
         self.assertRegex(self.assert_string('LSMinimumSystemVersion'), r'^\d+(\.\d+){0,2}$')
+        if 'SCANNER_DEPLOYMENT_TARGET' in os.environ:
+            self.assert_string('LSMinimumSystemVersion', os.environ['SCANNER_DEPLOYMENT_TARGET'])
 
     def test_an_agent_without_a_dock_icon(self):
         self.assertIs(self.info.get('LSUIElement'), True)
