@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <poll.h>
@@ -12,22 +13,37 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dialogs/bundle_icon.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/osascript_helper.h"
 #include "dialogs/osascript_scripts.h"
+#include "dialogs/yes_guard.h"
 #include "system/unique_fd.h"
 
 namespace scanner::dialogs {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// The helper's name in failure texts.
 constexpr const char* kHelper = "osascript";
 
 // At most this much of a helper's error stream becomes a failure's text.
 constexpr std::size_t kMostErrorText = 4096;
 
+// How long the progress helper may take to put its panel on screen. A cold
+// start of osascript with AppKit takes a second or two on a slow Mac; a
+// helper still silent after this is stuck (no window server answering, a
+// panel that never appears), which is the progress box not being shown.
+constexpr auto kProgressShowLimit = 10s;
+
+// How long a progress helper that was asked to end may take before it is
+// killed.
+constexpr auto kCloseGrace = 1s;
+
 std::vector<std::string> helperCommand(const char* script, std::vector<std::string> texts) {
-  std::vector<std::string> argv = {kHelper, "-l", "JavaScript", "-e", script};
+  std::vector<std::string> argv = {helperProgram(), "-l", "JavaScript", "-e", script};
   for (std::string& text : texts) argv.push_back(std::move(text));
   return argv;
 }
@@ -85,16 +101,28 @@ bool holdsShownLine(const std::string& printed) {
 // Blocks until the progress helper has printed its shown line, reading its
 // error stream meanwhile. A helper that ends before that line has failed to
 // show the box: it is reaped, and the failure's text is what it wrote to its
-// error stream or, if nothing, how it ended.
+// error stream or, if nothing, how it ended. One that has not printed it
+// within kProgressShowLimit has failed too: it is killed and reaped.
 std::optional<Failure> awaitShown(Helper& helper) {
   std::string printed;
   std::string errors;
   pollfd sources[2] = {{helper.output.get(), POLLIN, 0}, {helper.errors.get(), POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + kProgressShowLimit;
   while (!holdsShownLine(printed)) {
-    if (::poll(sources, 2, -1) < 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) {
+      ::kill(helper.pid, SIGKILL);
+      awaitHelperEnd(helper.pid);
+      return Failure{std::string(kHelper) + " did not show the progress box within " +
+                     std::to_string(kProgressShowLimit.count()) + " seconds"};
+    }
+    const int ready = ::poll(sources, 2, static_cast<int>(left.count()));
+    if (ready == 0) continue;
+    if (ready < 0) {
       if (errno == EINTR) continue;
       const Failure failure{"poll: " + errorText(errno)};
-      ::kill(helper.pid, SIGTERM);
+      ::kill(helper.pid, SIGKILL);
       awaitHelperEnd(helper.pid);
       return failure;
     }
@@ -118,6 +146,11 @@ std::optional<Failure> awaitShown(Helper& helper) {
   return std::nullopt;
 }
 
+// The guard delay as the question script takes it, in seconds.
+std::string guardSeconds() {
+  return std::to_string(std::chrono::duration<double>(kYesGuardDelay).count());
+}
+
 }  // namespace
 
 void prepare() {}
@@ -126,13 +159,15 @@ void endAll() { terminateAllHelpers(); }
 
 void showError(const std::string& text) {
   // A box that cannot be shown is passed over, as is how it ended.
-  [[maybe_unused]] const auto ended = runHelper(helperCommand(scripts::kErrorScript, {text}));
+  [[maybe_unused]] const auto ended =
+      runHelper(helperCommand(scripts::kErrorScript, {text, bundleIconPath()}));
 }
 
 bool ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
-      {question.title, question.text, question.okLabel, question.cancelLabel}));
+      {question.title, question.textBeforeName, question.name, question.textAfterName,
+       question.okLabel, question.cancelLabel, bundleIconPath(), guardSeconds()}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
@@ -151,10 +186,34 @@ struct ProgressBox::State {
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 
+// Ends the helper three ways, each surer than the one before: its input
+// ends (its own watch then ends it), SIGTERM, and SIGKILL if it is still
+// there after kCloseGrace. Returns once it has been reaped.
 void ProgressBox::close() {
   if (state_->closed) return;
   state_->closed = true;
+  state_->lifeline.reset();
   ::kill(state_->pid, SIGTERM);
+  // The end of its standard output tells that it has ended.
+  const auto deadline = std::chrono::steady_clock::now() + kCloseGrace;
+  pollfd output{state_->ended.get(), POLLIN, 0};
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) {
+      ::kill(state_->pid, SIGKILL);
+      break;
+    }
+    const int ready = ::poll(&output, 1, static_cast<int>(left.count()));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    if (ready < 0) {
+      ::kill(state_->pid, SIGKILL);
+      break;
+    }
+    char buffer[256];
+    const ssize_t n = ::read(output.fd, buffer, sizeof buffer);
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
+  }
   awaitHelperEnd(state_->pid);
 }
 

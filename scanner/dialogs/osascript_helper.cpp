@@ -44,12 +44,28 @@ class RunningHelpers {
   std::set<pid_t> pids_;
 };
 
+std::mutex programMutex;
+std::string& program() {
+  static std::string path = SCANNER_OSASCRIPT;
+  return path;
+}
+
 RunningHelpers& runningHelpers() {
   static RunningHelpers helpers;  // never destroyed before the process ends
   return helpers;
 }
 
 }  // namespace
+
+std::string helperProgram() {
+  std::lock_guard lock(programMutex);
+  return program();
+}
+
+void useHelperProgram(const std::string& path) {
+  std::lock_guard lock(programMutex);
+  program() = path;
+}
 
 int probeEnd(pid_t pid, siginfo_t* info) {
   return ::waitid(P_PID, static_cast<id_t>(pid), info, WEXITED | WNOWAIT);

@@ -23,7 +23,14 @@ struct Helper {
   UniqueFd errors;    // the read end of its standard error, or none
 };
 
-// Starts `argv` (found through PATH) as a helper; with `readErrors`, its
+// The osascript program that every box runs: the system's own, by its full
+// path, so that no other program of that name on PATH runs in its stead.
+std::string helperProgram();
+
+// Makes every box started from now on run `program` instead (for tests).
+void useHelperProgram(const std::string& program);
+
+// Starts `argv` (argv[0] a path) as a helper; with `readErrors`, its
 // standard error goes to a pipe whose write end never blocks the helper,
 // otherwise to the null device. Returns the helper or why it could not start.
 Expected<Helper> startHelper(const std::vector<std::string>& argv, bool readErrors);

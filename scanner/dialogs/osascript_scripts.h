@@ -1,11 +1,11 @@
 // The fixed scripts that the macOS helpers run, one per kind of box, all in
-// JavaScript for Automation. Texts reach a script only as its arguments
-// (argv), never as part of its source.
+// JavaScript for Automation over AppKit. Texts reach a script only as its
+// arguments (argv), never as part of its source.
 //
 // Every helper's standard input is a pipe whose other end the scanner holds
-// and never writes to: the input ends only when the scanner has ended, and
-// the helper then ends too, whatever its box is doing, so that no box
-// outlives the program.
+// and never writes to: the input ends only when the scanner closes it or has
+// ended, and the helper then ends too, whatever its box is doing, so that no
+// box outlives the program.
 #pragma once
 
 namespace scanner::dialogs::scripts {
@@ -13,8 +13,15 @@ namespace scanner::dialogs::scripts {
 // The line the progress helper prints once its panel is on screen.
 inline constexpr const char* kShownLine = "shown";
 
-// Ends the helper as soon as its standard input ends. Called first by every
-// script; the notice arrives in every run loop mode, modal alerts included.
+// Shared by every script:
+// - endWithTheScanner() ends the helper as soon as its standard input ends;
+//   the notice arrives in every run loop mode, modal alerts included.
+// - comeForward() makes the helper an application without a Dock icon and
+//   asks to make it the active one, so that its box gets the keyboard:
+//   `activate` from macOS 14, `activateIgnoringOtherApps:` before it. Only
+//   a wish: no box depends on its being granted.
+// - useIcon() puts the picture at `path` (the bundle's icon), if there is
+//   one, on an alert instead of the helper's own.
 #define SCANNER_HELPER_PRELUDE                                                          \
   "ObjC.import('Cocoa');\n"                                                             \
   "ObjC.import('stdlib');\n"                                                            \
@@ -25,28 +32,150 @@ inline constexpr const char* kShownLine = "shown";
   "      function (notification) { $.exit(0); });\n"                                    \
   "  input.readInBackgroundAndNotifyForModes(\n"                                        \
   "      $.NSArray.arrayWithObject($.NSRunLoopCommonModes));\n"                         \
+  "}\n"                                                                                 \
+  "function comeForward() {\n"                                                          \
+  "  var app = $.NSApplication.sharedApplication;\n"                                    \
+  "  app.setActivationPolicy($.NSApplicationActivationPolicyAccessory);\n"              \
+  "  if (app.respondsToSelector('activate')) {\n"                                       \
+  "    app.activate;\n"                                                                 \
+  "  } else {\n"                                                                        \
+  "    app.activateIgnoringOtherApps(true);\n"                                          \
+  "  }\n"                                                                               \
+  "  return app;\n"                                                                     \
+  "}\n"                                                                                 \
+  "function useIcon(alert, path) {\n"                                                   \
+  "  if (path === '') return;\n"                                                        \
+  "  var icon = $.NSImage.alloc.initWithContentsOfFile(path);\n"                        \
+  "  if (!icon.isNil()) alert.icon = icon;\n"                                           \
   "}\n"
 
-// argv[0]: the headline. The standard alert of the critical kind with its one
-// button.
+// argv: the headline, the icon's path (or empty). The standard alert of the
+// critical kind with its one acknowledgement button, which AppKit adds.
 inline constexpr const char* kErrorScript = SCANNER_HELPER_PRELUDE R"(
 function run(argv) {
   endWithTheScanner();
-  var app = Application.currentApplication();
-  app.includeStandardAdditions = true;
-  app.displayAlert(argv[0], {as: 'critical'});
+  comeForward();
+  var alert = $.NSAlert.alloc.init;
+  alert.alertStyle = $.NSAlertStyleCritical;
+  alert.messageText = argv[0];
+  useIcon(alert, argv[1]);
+  alert.runModal;
 })";
 
-// argv: the headline, the message, the OK label, the cancel label. Prints the
-// label of the button pressed; the cancel button ends it with error -128.
+// argv: the headline; the message's text before the name, the name, the text
+// after it; the OK label, the cancel label; the icon's path (or empty); the
+// guard delay in seconds.
+//
+// The standard alert of the ordinary kind with, left to right, the cancel
+// button (Escape) and the OK button (the default, Return). Prints the OK
+// label when it was chosen; the cancel button ends the helper with the
+// cancelled error, -128.
+//
+// The OK button takes no key and no click until the guard delay has passed
+// since the alert became the key window, each time it does, so that a key
+// meant for another box cannot answer it.
+//
+// A name too long for the screen is shortened as the other platforms do it:
+// cut at the end of a composed character sequence (a grapheme cluster), every
+// isolate and embedding the kept part opened closed again, then "…". The
+// budget: the alert, laid out by AppKit with the message, is no taller than
+// three quarters of the visible frame of the screen it appears on (the
+// screen without menu bar and Dock), so that all of it, buttons and the text
+// after the name included, lies on that screen wherever AppKit places it.
 inline constexpr const char* kQuestionScript = SCANNER_HELPER_PRELUDE R"(
+// The marks that `kept` leaves open, closed in turn: PDI for an isolate
+// (U+2066..U+2068), PDF for an embedding or override (U+202A, U+202B,
+// U+202D, U+202E); PDI also closes the embeddings opened within its isolate.
+function closersFor(kept) {
+  var open = [];
+  for (var i = 0; i < kept.length; ++i) {
+    var c = kept.charCodeAt(i);
+    if (c >= 0x2066 && c <= 0x2068) {
+      open.push('\u2069');
+    } else if (c === 0x202A || c === 0x202B || c === 0x202D || c === 0x202E) {
+      open.push('\u202C');
+    } else if (c === 0x2069) {
+      var at = open.lastIndexOf('\u2069');
+      if (at >= 0) open.length = at;
+    } else if (c === 0x202C && open.length > 0 && open[open.length - 1] === '\u202C') {
+      open.pop();
+    }
+  }
+  return open.reverse().join('');
+}
+function fitName(alert, before, name, after) {
+  var screen = $.NSScreen.mainScreen;
+  if (screen.isNil()) return;
+  var budget = screen.visibleFrame.size.height * 0.75;
+  function fits(shown) {
+    alert.informativeText = before + shown + after;
+    alert.layout;
+    return alert.window.frame.size.height <= budget;
+  }
+  if (fits(name)) return;
+  var text = $(name);
+  var ends = [0];
+  while (ends[ends.length - 1] < text.length) {
+    var cluster = text.rangeOfComposedCharacterSequenceAtIndex(ends[ends.length - 1]);
+    ends.push(cluster.location + cluster.length);
+  }
+  function shortened(clusters) {
+    var kept = text.substringToIndex(ends[clusters]).js;
+    return kept + closersFor(kept) + '\u2026';
+  }
+  var best = 0;
+  var lo = 1;
+  var hi = ends.length - 2;
+  while (lo <= hi) {
+    var mid = Math.floor((lo + hi) / 2);
+    if (fits(shortened(mid))) {
+      best = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  fits(shortened(best));
+}
+function guardOk(alert, ok, seconds) {
+  var holds = 0;
+  function hold() {
+    ok.enabled = false;
+    var mine = ++holds;
+    var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(seconds, false, function (t) {
+      if (mine === holds) ok.enabled = true;
+    });
+    $.NSRunLoop.currentRunLoop.addTimerForMode(timer, $.NSRunLoopCommonModes);
+  }
+  var center = $.NSNotificationCenter.defaultCenter;
+  center.addObserverForNameObjectQueueUsingBlock(
+      $.NSWindowDidBecomeKeyNotification, alert.window, $(), function (n) { hold(); });
+  center.addObserverForNameObjectQueueUsingBlock(
+      $.NSWindowDidResignKeyNotification, alert.window, $(), function (n) {
+        ok.enabled = false;
+        ++holds;
+      });
+  hold();
+}
 function run(argv) {
   endWithTheScanner();
-  var app = Application.currentApplication();
-  app.includeStandardAdditions = true;
-  var answer = app.displayAlert(argv[0], {message: argv[1], buttons: [argv[3], argv[2]],
-                                          defaultButton: 2, cancelButton: 1});
-  return answer.buttonReturned;
+  comeForward();
+  var alert = $.NSAlert.alloc.init;
+  alert.alertStyle = $.NSAlertStyleInformational;
+  alert.messageText = argv[0];
+  // The first button added is the rightmost and the default one (Return).
+  var ok = alert.addButtonWithTitle(argv[4]);
+  var cancel = alert.addButtonWithTitle(argv[5]);
+  cancel.keyEquivalent = '\u001b';
+  useIcon(alert, argv[6]);
+  fitName(alert, argv[1], argv[2], argv[3]);
+  alert.layout;
+  guardOk(alert, ok, Number(argv[7]));
+  // 1000: NSAlertFirstButtonReturn, the first button added.
+  if (alert.runModal === 1000) return argv[4];
+  var cancelled = new Error('User canceled.');
+  cancelled.errorNumber = -128;
+  throw cancelled;
 })";
 
 // argv[0]: the description. A small panel with an animated indeterminate bar
@@ -56,8 +185,7 @@ function run(argv) {
 inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
 function run(argv) {
   endWithTheScanner();
-  var app = $.NSApplication.sharedApplication;
-  app.setActivationPolicy($.NSApplicationActivationPolicyAccessory);
+  var app = comeForward();
   var panel = $.NSPanel.alloc.initWithContentRectStyleMaskBackingDefer(
       $.NSMakeRect(0, 0, 380, 118), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
       $.NSBackingStoreBuffered, false);
@@ -95,13 +223,6 @@ function run(argv) {
   panel.center;
   panel.makeKeyAndOrderFront($());
   if (!panel.isVisible) throw new Error('the progress panel did not appear');
-  // Asking to be the active application is a wish only; the panel does not
-  // depend on it being granted.
-  if (app.respondsToSelector('activate')) {
-    app.activate;
-  } else {
-    app.activateIgnoringOtherApps(true);
-  }
   $.NSFileHandle.fileHandleWithStandardOutput.writeData(
       $('shown\n').dataUsingEncoding($.NSUTF8StringEncoding));
   app.run;

@@ -1,28 +1,28 @@
 #!/usr/bin/python3
-"""Stands in for macOS's osascript in tests: records each call as one JSON
-line in $OSASCRIPT_LOG and answers as the real command does, by what the
-script it was given actually does.
+"""Stands in for macOS's osascript in tests. It records each call as one JSON
+line in $OSASCRIPT_LOG, then treats the script as osascript would: a script
+that does not parse as JavaScript (checked with node --check) fails with a
+script error, and one that does is run against a recording model of the
+JavaScript for Automation bridge (jxa_model.js, beside this file), which
+plays the user and the desktop from the environment and fails on what the
+real bridge would not accept. Only the command's own failures are played
+here:
 
-  every box    when its script watches standard input for its end, ends as
-               soon as that input ends (the scanner is gone)
-  error box    exits 0 (dismissed), or with $OSASCRIPT_HANG_ERRORS stays up
-  question     $OSASCRIPT_ANSWER: "ok" prints the OK label (item 3) and exits 0;
-               "cancel" (the default) fails as a cancelled alert does;
-               "broken" fails without output; "hang" stays up
-  progress     $OSASCRIPT_PROGRESS: "throw" fails as a script that throws before
-               its panel shows does; "silent" exits 3 without a word;
-               "killed" dies of SIGKILL; otherwise, after $OSASCRIPT_SHOW_DELAY
-               seconds, prints the shown line if the script prints one, then
-               stays up until ended, or until $OSASCRIPT_LOG.cancel exists,
-               then exits 0 as a cancelled panel does
+  OSASCRIPT_PROGRESS   "silent": exits 3 without a word; "killed": dies of
+                       SIGKILL (both before running anything)
+
+Every other setting is the model's; see jxa_model.js.
 """
 import json
 import os
 import signal
 import stat
+import subprocess
 import sys
-import threading
-import time
+import tempfile
+
+NODE = '/usr/bin/node'  # by its full path: the tests narrow PATH
+MODEL = os.path.join(os.path.dirname(os.path.realpath(__file__)), 'jxa_model.js')
 
 args, language, script = sys.argv[1:], 'AppleScript', []
 while len(args) >= 2 and args[0] in ('-l', '-e'):
@@ -32,8 +32,9 @@ while len(args) >= 2 and args[0] in ('-l', '-e'):
         script.append(args[1])
     args = args[2:]
 script = '\n'.join(script)
+# A label for the record only; what the helper does comes from running it.
 kind = ('progress' if 'NSProgressIndicator' in script else
-        'question' if 'buttons' in script else 'error')
+        'error' if 'NSAlertStyleCritical' in script else 'question')
 stdin_mode = os.fstat(0).st_mode
 log = os.environ['OSASCRIPT_LOG']
 with open(log, 'a', encoding='utf-8') as f:
@@ -42,41 +43,42 @@ with open(log, 'a', encoding='utf-8') as f:
                         'stdin': 'pipe' if stat.S_ISFIFO(stdin_mode) else 'other'},
                        ensure_ascii=False) + '\n')
 
-# The real helper reads its input in the background and exits when it ends.
-if ('fileHandleWithStandardInput' in script and 'readInBackgroundAndNotify' in script
-        and '$.exit(' in script):
-    def end_with_input():
-        while os.read(0, 4096):
-            pass
-        os._exit(0)
-    threading.Thread(target=end_with_input, daemon=True).start()
-
-if kind == 'error':
-    while os.environ.get('OSASCRIPT_HANG_ERRORS'):
-        time.sleep(0.05)
-elif kind == 'question':
-    answer = os.environ.get('OSASCRIPT_ANSWER', 'cancel')
-    while answer == 'hang':
-        time.sleep(0.05)
-    if answer == 'ok':
-        print(args[2])
-    else:
-        if answer == 'cancel':
-            print('execution error: Error: User canceled. (-128)', file=sys.stderr)
-        sys.exit(1)
-else:
+if language != 'JavaScript':
+    print('osascript: only JavaScript is modelled here', file=sys.stderr)
+    sys.exit(1)
+if kind == 'progress':
     failure = os.environ.get('OSASCRIPT_PROGRESS', '')
-    if failure == 'throw':
-        print('execution error: Error: Error: the progress panel did not appear (-2700)',
-              file=sys.stderr)
-        sys.exit(1)
-    elif failure == 'silent':
+    if failure == 'silent':
         sys.exit(3)
     elif failure == 'killed':
         os.kill(os.getpid(), signal.SIGKILL)
-    time.sleep(float(os.environ.get('OSASCRIPT_SHOW_DELAY', '0')))
-    if 'fileHandleWithStandardOutput' in script and "$('shown\\n')" in script:
-        sys.stdout.write('shown\n')
-        sys.stdout.flush()
-    while not os.path.exists(log + '.cancel'):
-        time.sleep(0.02)
+
+with tempfile.NamedTemporaryFile('w', suffix='.js', prefix='osascript-', delete=False,
+                                 encoding='utf-8') as f:
+    f.write(script)
+    script_file = f.name
+try:
+    checked = subprocess.run([NODE, '--check', script_file], capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL)
+    if checked.returncode != 0:
+        lines = [line for line in checked.stderr.splitlines() if 'Error' in line]
+        print('script error: %s (-2700)' % (lines[0] if lines else checked.stderr.strip()),
+              file=sys.stderr)
+        sys.exit(1)
+    # The model keeps this process, so the recorded process ID stays the helper's.
+    with open(script_file, encoding='utf-8') as f:
+        source = f.read()
+finally:
+    os.unlink(script_file)
+
+# The script goes to the model through a pipe that outlives the exec; the
+# scripts are far smaller than a pipe's buffer.
+data = source.encode('utf-8')
+if len(data) > 60000:
+    print('osascript stand-in: script too long to hand over', file=sys.stderr)
+    sys.exit(1)
+reader, writer = os.pipe()
+os.write(writer, data)
+os.close(writer)
+os.set_inheritable(reader, True)
+os.execv(NODE, [NODE, MODEL, '/dev/fd/%d' % reader] + args)

@@ -1,0 +1,796 @@
+// A small recording model of the JavaScript for Automation bridge to AppKit
+// and Foundation, for running the scanner's osascript scripts off a Mac:
+//
+//   node jxa_model.js SCRIPT_FILE ARG...
+//
+// It runs the script in a context whose globals are the bridge (ObjC, $ and
+// the classes the scripts use, with the constants' values from Apple's
+// documentation) and calls its run(argv), printing what it returns, as
+// osascript does. It is strict where the real bridge would go wrong: an
+// unknown class, selector or property, a wrong argument count, a button
+// order other than the question's, all fail the run as an execution error.
+//
+// The user and the desktop are played from the environment:
+//   OSASCRIPT_LOG        JSON lines are appended here: each box shown, each
+//                        key and how it was taken, each answer
+//   OSASCRIPT_ANSWER     for an alert: "ok" presses Return every 100 ms until
+//                        the alert ends, "cancel" presses Escape, "hang" does
+//                        nothing, "broken" fails the alert as it is shown
+//   OSASCRIPT_KEYS       instead: comma-separated EVENT@SECONDS after the
+//                        alert is shown, EVENT being return, escape, resign
+//                        (the alert stops being the key window) or become
+//   OSASCRIPT_HANG_ERRORS  an error alert is never dismissed
+//   OSASCRIPT_PROGRESS   "throw": the panel does not appear; "stall": showing
+//                        it never returns
+//   OSASCRIPT_SHOW_DELAY seconds that showing the panel takes
+//   $OSASCRIPT_LOG.cancel  once it exists, the user ends the panel: empty or
+//                        "button" clicks Cancel, "escape" presses Escape,
+//                        "close" clicks the close button
+//   OSASCRIPT_MACOS      the system's major version (default 15)
+//   OSASCRIPT_SCREEN_HEIGHT  the height of the screen's visible frame (875)
+//   OSASCRIPT_NO_SCREEN  no screen at all: NSScreen.mainScreen is nil
+'use strict';
+
+const fs = require('fs');
+const vm = require('vm');
+
+const env = process.env;
+const started = Date.now();
+const macosVersion = Number(env.OSASCRIPT_MACOS || '15');
+
+// ---- recording and ending ------------------------------------------------
+
+function record(entry) {
+  if (!env.OSASCRIPT_LOG) return;
+  fs.appendFileSync(env.OSASCRIPT_LOG,
+                    JSON.stringify(Object.assign({pid: process.pid, model: true}, entry)) + '\n');
+}
+
+class BridgeError extends Error {}
+
+function fail(message) {
+  throw new BridgeError(message);
+}
+
+function sleep(ms) {
+  Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
+}
+
+// ---- the standard input watch and the run loop ----------------------------
+
+const kCommonModes = 'kCFRunLoopCommonModes';
+const kDefaultMode = 'kCFRunLoopDefaultMode';
+const kModalMode = 'NSModalPanelRunLoopMode';
+const kReadCompletion = 'NSFileHandleReadCompletionNotification';
+
+function inMode(modes, mode) {
+  return modes.includes(mode) || (modes.includes(kCommonModes) &&
+                                  (mode === kDefaultMode || mode === kModalMode));
+}
+
+const observers = [];  // {name, object, block}
+const timers = [];     // {fireAt, block, modes, timer}
+let inputWatch = null; // the modes a background read of standard input was asked in
+let inputFd = null;
+let inputEnded = false;
+
+function post(name, object) {
+  for (const o of observers.slice()) {
+    if (o.name === name && (o.object === null || o.object === object)) {
+      o.block(makeObject('NSNotification', {name}));
+    }
+  }
+}
+
+function pollInput() {
+  if (inputEnded) return true;
+  if (inputFd === null) {
+    try {
+      inputFd = fs.openSync('/proc/self/fd/0', fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    } catch (e) {
+      return false;
+    }
+  }
+  const buffer = Buffer.alloc(4096);
+  for (;;) {
+    let n;
+    try {
+      n = fs.readSync(inputFd, buffer, 0, buffer.length, null);
+    } catch (e) {
+      return false;  // nothing to read now
+    }
+    if (n === 0) {
+      inputEnded = true;
+      return true;
+    }
+  }
+}
+
+// Runs the loop in `mode` until done() holds, with `tick` called each turn.
+function runLoop(mode, done, tick) {
+  for (;;) {
+    if (done()) return;
+    if (inputWatch !== null && inMode(inputWatch, mode) && pollInput()) {
+      inputWatch = null;  // one notice per read
+      post(kReadCompletion, stdinHandle);
+    }
+    const now = Date.now();
+    for (const t of timers.slice()) {
+      if (t.fireAt <= now && inMode(t.modes, mode)) {
+        timers.splice(timers.indexOf(t), 1);
+        t.block(t.timer);
+      }
+    }
+    if (tick) tick();
+    if (done()) return;
+    sleep(5);
+  }
+}
+
+// ---- objects ----------------------------------------------------------------
+
+// Each class: its superclass, its methods (JavaScript name -> argument count
+// and body), and its properties (name -> whether it can be set).
+const classes = {};
+function defineClass(name, spec) {
+  classes[name] = Object.assign({name, methods: {}, properties: {}, classMethods: {}}, spec);
+}
+function lookup(className, table, key) {
+  for (let c = classes[className]; c; c = classes[c.superclass]) {
+    if (Object.prototype.hasOwnProperty.call(c[table], key)) return c[table][key];
+  }
+  return undefined;
+}
+function argumentCount(jsName) {
+  // addButtonWithTitle -> addButtonWithTitle: ; initWithContentRectStyleMaskBackingDefer -> 4
+  return jsName.replace(/[^A-Z]/g, '').length;
+}
+
+const nilObject = new Proxy({}, {
+  get(target, key) {
+    if (key === 'isNil') return () => true;
+    if (key === '__model') return null;
+    if (typeof key === 'symbol') return undefined;
+    fail('a message ' + String(key) + ' sent to nil');
+  },
+  set(target, key) { fail('a property ' + String(key) + ' set on nil'); },
+});
+
+function makeObject(className, state) {
+  const self = {className, state: state || {}};
+  const proxy = new Proxy(self, {
+    get(target, key) {
+      if (key === '__model') return self;
+      if (key === 'isNil') return () => false;
+      if (typeof key === 'symbol') {
+        if (key === Symbol.toPrimitive && className === 'NSString') return () => self.state.text;
+        return undefined;
+      }
+      if (key === 'js' && className === 'NSString') return self.state.text;
+      if (key === 'toString' && className === 'NSString') return () => self.state.text;
+      const property = lookup(className, 'properties', key);
+      if (property !== undefined) {
+        return property.get ? property.get(self, proxy) : self.state[key];
+      }
+      const method = lookup(className, 'methods', key);
+      if (method === undefined) fail(className + ' has no method or property "' + key + '"');
+      if (method.args === 0) return method.body(self, proxy);  // JXA calls these on access
+      return function (...args) {
+        if (args.length !== method.args) {
+          fail(className + '.' + key + ' takes ' + method.args + ' arguments, given ' + args.length);
+        }
+        return method.body(self, proxy, ...args);
+      };
+    },
+    set(target, key, value) {
+      const property = lookup(className, 'properties', key);
+      if (property === undefined || !property.settable) {
+        fail(className + ' has no settable property "' + String(key) + '"');
+      }
+      if (property.set) property.set(self, value); else self.state[key] = value;
+      return true;
+    },
+  });
+  return proxy;
+}
+
+function model(object) {
+  if (object === null || object === undefined) fail('nil where an object is needed');
+  return object.__model;
+}
+function text(value) {
+  if (typeof value === 'string') return value;
+  const m = model(value);
+  if (m && m.className === 'NSString') return m.state.text;
+  fail('a string was needed, got ' + typeof value);
+}
+function number(value, what) {
+  if (typeof value === 'boolean') return value ? 1 : 0;
+  if (typeof value !== 'number' || Number.isNaN(value)) fail(what + ' must be a number');
+  return value;
+}
+
+// A class object: alloc, its class methods and properties.
+function classObject(name) {
+  return new Proxy({}, {
+    get(target, key) {
+      if (typeof key === 'symbol') return undefined;
+      if (key === 'alloc') return makeObject(name, {allocated: true});
+      const method = lookup(name, 'classMethods', key);
+      if (method === undefined) fail(name + ' has no class method "' + key + '"');
+      if (method.args === 0) return method.body();
+      return function (...args) {
+        if (args.length !== method.args) {
+          fail(name + '.' + key + ' takes ' + method.args + ' arguments, given ' + args.length);
+        }
+        return method.body(...args);
+      };
+    },
+    set(target, key) { fail(name + ' has no class property ' + String(key)); },
+  });
+}
+
+function rect(x, y, width, height) {
+  return {origin: {x, y}, size: {width, height}};
+}
+
+function initOnce(self) {
+  if (!self.state.allocated) fail(self.className + ': init without alloc');
+  delete self.state.allocated;
+}
+
+// ---- Foundation ---------------------------------------------------------------
+
+defineClass('NSObject', {methods: {
+  init: {args: 0, body: (self, proxy) => { initOnce(self); return proxy; }},
+  respondsToSelector: {args: 1, body: (self, proxy, selector) => {
+    const name = text(selector).replace(/:/g, '');
+    return lookup(self.className, 'methods', name) !== undefined &&
+           (!self.state.unavailable || !self.state.unavailable.includes(name));
+  }},
+}});
+
+defineClass('NSString', {superclass: 'NSObject', methods: {
+  length: {args: 0, body: (self) => self.state.text.length},
+  rangeOfComposedCharacterSequenceAtIndex: {args: 1, body: (self, proxy, index) => {
+    const s = self.state.text;
+    number(index, 'the index');
+    if (index < 0 || index >= s.length) fail('index ' + index + ' out of range');
+    let at = 0;
+    for (const {segment} of new Intl.Segmenter('en', {granularity: 'grapheme'}).segment(s)) {
+      if (index < at + segment.length) return {location: at, length: segment.length};
+      at += segment.length;
+    }
+    fail('no cluster at ' + index);
+  }},
+  substringToIndex: {args: 1, body: (self, proxy, index) => {
+    number(index, 'the index');
+    if (index < 0 || index > self.state.text.length) fail('index ' + index + ' out of range');
+    return nsString(self.state.text.substring(0, index));
+  }},
+  dataUsingEncoding: {args: 1, body: (self, proxy, encoding) => {
+    if (encoding !== 4) fail('only NSUTF8StringEncoding (4) is modelled');
+    return makeObject('NSData', {bytes: Buffer.from(self.state.text, 'utf8')});
+  }},
+}});
+function nsString(s) {
+  return makeObject('NSString', {text: s});
+}
+
+defineClass('NSData', {superclass: 'NSObject'});
+defineClass('NSNotification', {superclass: 'NSObject', properties: {name: {}}});
+defineClass('NSArray', {superclass: 'NSObject', classMethods: {
+  arrayWithObject: {args: 1, body: (object) => makeObject('NSArray', {items: [object]})},
+}});
+
+let stdinHandle = null;
+let stdoutHandle = null;
+defineClass('NSFileHandle', {
+  superclass: 'NSObject',
+  classMethods: {
+    fileHandleWithStandardInput: {args: 0, body: () => stdinHandle},
+    fileHandleWithStandardOutput: {args: 0, body: () => stdoutHandle},
+  },
+  methods: {
+    readInBackgroundAndNotifyForModes: {args: 1, body: (self, proxy, modes) => {
+      if (proxy !== stdinHandle) fail('only standard input is read in the background here');
+      const items = model(modes).state.items;
+      if (!items) fail('the modes must be an NSArray');
+      inputWatch = items.map(text);
+    }},
+    writeData: {args: 1, body: (self, proxy, data) => {
+      if (proxy !== stdoutHandle) fail('only standard output is written here');
+      const bytes = model(data).state.bytes;
+      if (!bytes) fail('writeData: needs NSData');
+      fs.writeSync(1, bytes);
+    }},
+  },
+});
+stdinHandle = makeObject('NSFileHandle', {});
+stdoutHandle = makeObject('NSFileHandle', {});
+
+const notificationCenter = makeObject('NSNotificationCenter', {});
+defineClass('NSNotificationCenter', {
+  superclass: 'NSObject',
+  classMethods: {defaultCenter: {args: 0, body: () => notificationCenter}},
+  methods: {
+    addObserverForNameObjectQueueUsingBlock: {args: 4, body: (self, proxy, name, object, queue, block) => {
+      if (typeof block !== 'function') fail('the observer needs a block');
+      if (!queue.isNil()) fail('only the posting thread (a nil queue) is modelled');
+      observers.push({name: text(name), object: object.isNil() ? null : object, block});
+      return makeObject('NSObject', {});
+    }},
+  },
+});
+
+const currentRunLoop = makeObject('NSRunLoop', {});
+defineClass('NSRunLoop', {
+  superclass: 'NSObject',
+  classMethods: {currentRunLoop: {args: 0, body: () => currentRunLoop}},
+  methods: {
+    addTimerForMode: {args: 2, body: (self, proxy, timer, mode) => {
+      const t = model(timer).state;
+      if (!t.block) fail('addTimer:forMode: needs an NSTimer');
+      timers.push({fireAt: Date.now() + t.interval * 1000, block: t.block, modes: [text(mode)],
+                   timer});
+    }},
+  },
+});
+
+defineClass('NSTimer', {
+  superclass: 'NSObject',
+  classMethods: {
+    timerWithTimeIntervalRepeatsBlock: {args: 3, body: (interval, repeats, block) => {
+      number(interval, 'the interval');
+      if (repeats !== false) fail('only timers that fire once are modelled');
+      if (typeof block !== 'function') fail('the timer needs a block');
+      return makeObject('NSTimer', {interval, block});
+    }},
+  },
+});
+
+// ---- AppKit ---------------------------------------------------------------------
+
+const app = makeObject('NSApplication', {
+  active: false, policy: 0, unavailable: macosVersion >= 14 ? [] : ['activate']});
+const appState = model(app).state;
+let activationCalls = [];
+defineClass('NSApplication', {
+  superclass: 'NSObject',
+  classMethods: {sharedApplication: {args: 0, body: () => app}},
+  methods: {
+    setActivationPolicy: {args: 1, body: (self, proxy, policy) => {
+      if (![0, 1, 2].includes(policy)) fail('no such activation policy ' + policy);
+      self.state.policy = policy;
+      return true;
+    }},
+    activate: {args: 0, body: (self) => {
+      if (self.state.unavailable.includes('activate')) {
+        fail('NSApplication has no method "activate" before macOS 14');
+      }
+      activationCalls.push('activate');
+      self.state.active = true;
+    }},
+    activateIgnoringOtherApps: {args: 1, body: (self, proxy, flag) => {
+      activationCalls.push('activateIgnoringOtherApps');
+      // Since macOS 14 it is deprecated and no longer steals the focus.
+      if (macosVersion < 14 && flag === true) self.state.active = true;
+    }},
+    run: {args: 0, body: () => runPanels()},
+    terminate: {args: 1, body: () => { record({event: 'terminated'}); process.exit(0); }},
+  },
+});
+
+defineClass('NSImage', {superclass: 'NSObject', methods: {
+  initWithContentsOfFile: {args: 1, body: (self, proxy, path) => {
+    initOnce(self);
+    const p = text(path);
+    if (!fs.existsSync(p)) return nilObject;
+    self.state.path = p;
+    return proxy;
+  }},
+}});
+
+const screen = makeObject('NSScreen', {});
+defineClass('NSScreen', {
+  superclass: 'NSObject',
+  classMethods: {mainScreen: {args: 0, body: () => (env.OSASCRIPT_NO_SCREEN ? nilObject : screen)}},
+  properties: {visibleFrame: {get: () => rect(0, 0, 1440, Number(env.OSASCRIPT_SCREEN_HEIGHT || '875'))}},
+});
+
+defineClass('NSView', {superclass: 'NSObject', properties: {frame: {settable: true}}, methods: {
+  addSubview: {args: 1, body: (self, proxy, view) => {
+    model(view);
+    (self.state.subviews = self.state.subviews || []).push(view);
+  }},
+}});
+defineClass('NSControl', {superclass: 'NSView', properties: {enabled: {settable: true}}});
+defineClass('NSButton', {
+  superclass: 'NSControl',
+  properties: {title: {}, keyEquivalent: {settable: true}, target: {}, action: {}},
+  classMethods: {
+    buttonWithTitleTargetAction: {args: 3, body: (title, target, action) =>
+      makeObject('NSButton', {title: text(title), target, action: text(action), enabled: true,
+                              keyEquivalent: ''})},
+  },
+});
+defineClass('NSTextField', {
+  superclass: 'NSControl',
+  classMethods: {labelWithString: {args: 1, body: (s) => makeObject('NSTextField', {text: text(s)})}},
+});
+defineClass('NSProgressIndicator', {
+  superclass: 'NSView',
+  properties: {style: {settable: true}, indeterminate: {settable: true}},
+  methods: {
+    initWithFrame: {args: 1, body: (self, proxy, frame) => {
+      initOnce(self);
+      self.state.frame = frame;
+      return proxy;
+    }},
+    startAnimation: {args: 1, body: (self) => { self.state.animating = true; }},
+  },
+});
+
+// The windows: the progress panel and each alert's own.
+const panels = [];
+defineClass('NSWindow', {
+  superclass: 'NSObject',
+  properties: {
+    title: {settable: true}, delegate: {settable: true}, hidesOnDeactivate: {settable: true},
+    collectionBehavior: {settable: true},
+    frame: {get: (self) => self.state.frame},
+    contentView: {get: (self) => self.state.contentView},
+  },
+  methods: {
+    initWithContentRectStyleMaskBackingDefer: {args: 4, body: (self, proxy, frame, mask, backing, defer) => {
+      initOnce(self);
+      if (backing !== 2) fail('only NSBackingStoreBuffered (2) exists');
+      number(mask, 'the style mask');
+      Object.assign(self.state, {frame, mask, defer, visible: false,
+                                 contentView: makeObject('NSView', {})});
+      return proxy;
+    }},
+    center: {args: 0, body: () => {}},
+    isVisible: {args: 0, body: (self) => self.state.visible},
+    makeKeyAndOrderFront: {args: 1, body: (self, proxy) => {
+      if (env.OSASCRIPT_PROGRESS === 'stall') runLoop(kDefaultMode, () => false);
+      if (env.OSASCRIPT_PROGRESS === 'throw') return;  // the window server refused it
+      sleep(Number(env.OSASCRIPT_SHOW_DELAY || '0') * 1000);
+      self.state.visible = true;
+      panels.push(proxy);
+      record({event: 'shown', box: 'panel', title: self.state.title,
+              floating: self.state.floatingPanel === true,
+              hidesOnDeactivate: self.state.hidesOnDeactivate,
+              activation: activationCalls, policy: appState.policy,
+              subviews: self.state.contentView.__model.state.subviews.map((v) => v.__model.className),
+              delegateKept: self.state.delegate !== undefined});
+    }},
+  },
+});
+defineClass('NSPanel', {superclass: 'NSWindow', properties: {floatingPanel: {settable: true}}});
+
+// The run loop of app.run: the panel until the user ends it.
+function runPanels() {
+  const cancelFile = (env.OSASCRIPT_LOG || '') + '.cancel';
+  runLoop(kDefaultMode, () => false, () => {
+    if (!env.OSASCRIPT_LOG || !fs.existsSync(cancelFile)) return;
+    const how = fs.readFileSync(cancelFile, 'utf8').trim() || 'button';
+    fs.unlinkSync(cancelFile);
+    for (const panel of panels) {
+      const state = panel.__model.state;
+      const buttons = state.contentView.__model.state.subviews
+          .filter((v) => v.__model.className === 'NSButton');
+      if (how === 'close') {
+        const delegate = state.delegate;
+        record({event: 'close', closable: (state.mask & 2) !== 0});
+        if ((state.mask & 2) === 0) continue;
+        if (delegate && !delegate.isNil()) {
+          const method = delegate.__model.state.methods['windowWillClose:'];
+          if (method) method(makeObject('NSNotification', {name: 'NSWindowWillCloseNotification'}));
+        }
+        continue;
+      }
+      const button = buttons.find((b) => (how === 'escape' ? b.keyEquivalent === '\u001b'
+                                                            : b.title === 'Cancel'));
+      record({event: how, taken: button !== undefined});
+      if (button) perform(button);
+    }
+  });
+}
+
+function perform(button) {
+  const state = button.__model.state;
+  const target = state.target;
+  const name = state.action.replace(/:$/, '');
+  if (!target || target.__model.className !== 'NSApplication' || state.action !== 'terminate:') {
+    fail('the Cancel button\'s action ' + state.action + ' is not modelled');
+  }
+  target[name](button);
+}
+
+// NSAlert, laid out with simple text metrics: the window is 260 points wide
+// with 220 for its texts; the headline 16 points a line, the informative
+// text 14; a character is 7 points wide, a wide one (CJK and the like) 13,
+// the widest ligatures and cuneiform 40.
+function characterWidth(cluster) {
+  const c = cluster.codePointAt(0);
+  if (c === 0xFDFD || (c >= 0x12000 && c <= 0x1254F)) return 40;
+  if (c >= 0x1100) return 13;
+  return 7;
+}
+function textHeight(s, lineHeight) {
+  let lines = 0;
+  for (const paragraph of s.split('\n')) {
+    let width = 0;
+    let count = 1;
+    for (const {segment} of new Intl.Segmenter('en', {granularity: 'grapheme'}).segment(paragraph)) {
+      const w = characterWidth(segment);
+      if (width + w > 220) {
+        ++count;
+        width = 0;
+      }
+      width += w;
+    }
+    lines += count;
+  }
+  return lines * lineHeight;
+}
+
+const kReturn = '\r';
+const kEscape = '\u001b';
+
+defineClass('NSAlert', {
+  superclass: 'NSObject',
+  properties: {
+    alertStyle: {settable: true, set: (self, v) => {
+      if (![0, 1, 2].includes(v)) fail('no such alert style ' + v);
+      self.state.alertStyle = v;
+    }},
+    messageText: {settable: true, set: (self, v) => { self.state.messageText = text(v); }},
+    informativeText: {settable: true, set: (self, v) => { self.state.informativeText = text(v); }},
+    icon: {settable: true, set: (self, v) => {
+      if (!model(v) || model(v).className !== 'NSImage') fail('the icon must be an NSImage');
+      self.state.icon = v;
+    }},
+    buttons: {get: (self) => self.state.buttons.slice()},
+    window: {get: (self) => self.state.window},
+  },
+  methods: {
+    init: {args: 0, body: (self, proxy) => {
+      initOnce(self);
+      Object.assign(self.state, {alertStyle: 0, messageText: '', informativeText: '', buttons: [],
+                                 window: makeObject('NSPanel', {frame: rect(0, 0, 260, 0)})});
+      return proxy;
+    }},
+    addButtonWithTitle: {args: 1, body: (self, proxy, title) => {
+      const button = makeObject('NSButton', {
+        title: text(title), enabled: true,
+        // By default the first button takes Return, one titled "Cancel" Escape.
+        keyEquivalent: self.state.buttons.length === 0 ? kReturn
+                       : text(title) === 'Cancel' ? kEscape : ''});
+      self.state.buttons.push(button);
+      return button;
+    }},
+    layout: {args: 0, body: (self) => layOut(self)},
+    runModal: {args: 0, body: (self, proxy) => runAlert(self, proxy)},
+  },
+});
+
+function layOut(self) {
+  const height = 130 + textHeight(self.state.messageText, 16) +
+                 (self.state.informativeText === '' ? 0 : textHeight(self.state.informativeText, 14));
+  self.state.window.__model.state.frame = rect(0, 0, 260, height);
+}
+
+// The button ordering the scanner's boxes must have, left to right.
+function checkButtons(self) {
+  const buttons = self.state.buttons;
+  const style = self.state.alertStyle;
+  if (buttons.length === 2) {
+    if (style === 2) fail('the question is an alert of the ordinary kind, not critical');
+    const [right, left] = buttons.map((b) => b.__model.state);
+    if (left.title !== 'No' || right.title !== 'Yes') {
+      fail('the question\'s buttons must read "No" then "Yes", not "' + left.title + '" then "' +
+           right.title + '"');
+    }
+    if (right.keyEquivalent !== kReturn || left.keyEquivalent !== kEscape) {
+      fail('"Yes" must be the default button (Return) and "No" the cancel button (Escape)');
+    }
+  } else if (buttons.length <= 1) {
+    if (style !== 2) fail('the error box is an alert of the critical kind');
+  } else {
+    fail('no box of the scanner has ' + buttons.length + ' buttons');
+  }
+}
+
+function keyScript() {
+  if (env.OSASCRIPT_KEYS) {
+    return env.OSASCRIPT_KEYS.split(',').map((item) => {
+      const [key, at] = item.trim().split('@');
+      return {key, at: Number(at) * 1000};
+    });
+  }
+  return null;
+}
+
+function runAlert(self, proxy) {
+  if (self.state.buttons.length === 0) {
+    self.state.buttons.push(makeObject('NSButton', {title: 'OK', enabled: true, keyEquivalent: kReturn}));
+  }
+  checkButtons(self);
+  layOut(self);
+  const window = self.state.window;
+  const question = self.state.buttons.length === 2;
+  if (env.OSASCRIPT_ANSWER === 'broken' && question) fail('the alert could not be shown');
+  const shownAt = Date.now();
+  const visualButtons = self.state.buttons.slice().reverse();
+  const height = window.__model.state.frame.size.height;
+  const visible = env.OSASCRIPT_NO_SCREEN ? null : Number(env.OSASCRIPT_SCREEN_HEIGHT || '875');
+  record({event: 'shown', box: 'alert', style: self.state.alertStyle,
+          messageText: self.state.messageText, informativeText: self.state.informativeText,
+          buttons: visualButtons.map((b) => ({title: b.title, key: b.keyEquivalent,
+                                              enabled: b.enabled})),
+          icon: self.state.icon ? self.state.icon.__model.state.path : null,
+          height, visibleHeight: visible, activation: activationCalls, policy: appState.policy,
+          active: appState.active});
+
+  // The alert's window becomes the key window only if its application is active.
+  let key = false;
+  const becomeKey = () => {
+    if (key || !appState.active) return;
+    key = true;
+    post('NSWindowDidBecomeKeyNotification', window);
+  };
+  const resignKey = () => {
+    if (!key) return;
+    key = false;
+    post('NSWindowDidResignKeyNotification', window);
+  };
+  becomeKey();
+
+  let events = keyScript();
+  if (events === null) {
+    const answer = env.OSASCRIPT_ANSWER || 'cancel';
+    if (!question) {
+      events = env.OSASCRIPT_HANG_ERRORS ? [] : [{key: 'return', at: 0}];
+    } else if (answer === 'ok') {
+      events = [];
+      for (let at = 0; at <= 10000; at += 100) events.push({key: 'return', at});
+    } else if (answer === 'cancel') {
+      events = [{key: 'escape', at: 50}];
+    } else {
+      events = [];
+    }
+  }
+  let response = null;
+  runLoop(kModalMode, () => response !== null, () => {
+    const elapsed = Date.now() - shownAt;
+    while (events.length > 0 && events[0].at <= elapsed && response === null) {
+      const event = events.shift();
+      if (event.key === 'resign') { resignKey(); continue; }
+      if (event.key === 'become') { appState.active = true; becomeKey(); continue; }
+      const equivalent = event.key === 'return' ? kReturn : event.key === 'escape' ? kEscape : null;
+      if (equivalent === null) fail('no such key ' + event.key);
+      const index = self.state.buttons.findIndex((b) => b.keyEquivalent === equivalent);
+      const button = index >= 0 ? self.state.buttons[index] : null;
+      const taken = key && button !== null && button.enabled === true;
+      record({event: 'key', key: event.key, at: elapsed, taken,
+              why: !key ? 'not the key window' : button === null ? 'no such button'
+                   : button.enabled ? null : 'disabled'});
+      if (taken) {
+        response = 1000 + index;
+        record({event: 'answered', button: button.title, at: elapsed});
+      }
+    }
+  });
+  return response;
+}
+
+// ---- the bridge's globals ---------------------------------------------------------
+
+const imported = new Set();
+const constants = {
+  NSAlertStyleWarning: 0, NSAlertStyleInformational: 1, NSAlertStyleCritical: 2,
+  NSApplicationActivationPolicyRegular: 0, NSApplicationActivationPolicyAccessory: 1,
+  NSApplicationActivationPolicyProhibited: 2,
+  NSWindowStyleMaskBorderless: 0, NSWindowStyleMaskTitled: 1, NSWindowStyleMaskClosable: 2,
+  NSWindowStyleMaskMiniaturizable: 4, NSWindowStyleMaskResizable: 8,
+  NSBackingStoreBuffered: 2,
+  NSWindowCollectionBehaviorCanJoinAllSpaces: 1, NSWindowCollectionBehaviorFullScreenAuxiliary: 256,
+  NSProgressIndicatorStyleBar: 0, NSProgressIndicatorStyleSpinning: 1,
+  NSUTF8StringEncoding: 4,
+  NSRunLoopCommonModes: kCommonModes, NSDefaultRunLoopMode: kDefaultMode,
+  NSModalPanelRunLoopMode: kModalMode,
+  NSFileHandleReadCompletionNotification: kReadCompletion,
+  NSWindowDidBecomeKeyNotification: 'NSWindowDidBecomeKeyNotification',
+  NSWindowDidResignKeyNotification: 'NSWindowDidResignKeyNotification',
+};
+const functions = {
+  NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},
+  NSMakeSize: {args: 2, body: (w, h) => ({width: w, height: h})},
+};
+
+function dollar(...args) {
+  if (args.length === 0) return nilObject;
+  if (args.length === 1 && typeof args[0] === 'string') return nsString(args[0]);
+  fail('$() takes nothing or one string');
+}
+const registered = {};
+const $ = new Proxy(dollar, {
+  get(target, key) {
+    if (typeof key === 'symbol') return undefined;
+    if (key === 'exit') {
+      if (!imported.has('stdlib')) fail('$.exit needs ObjC.import(\'stdlib\')');
+      return (status) => {
+        record({event: 'exit', status});
+        process.exit(status);
+      };
+    }
+    if (!imported.has('Cocoa')) fail('$.' + key + ' needs ObjC.import(\'Cocoa\')');
+    if (Object.prototype.hasOwnProperty.call(registered, key)) return registered[key];
+    if (Object.prototype.hasOwnProperty.call(constants, key)) return constants[key];
+    if (Object.prototype.hasOwnProperty.call(classes, key)) return classObject(key);
+    if (Object.prototype.hasOwnProperty.call(functions, key)) {
+      const f = functions[key];
+      return (...args) => {
+        if (args.length !== f.args) fail(key + ' takes ' + f.args + ' arguments');
+        return f.body(...args);
+      };
+    }
+    fail('the bridge has no "' + key + '"');
+  },
+  set(target, key) { fail('$.' + String(key) + ' cannot be set'); },
+});
+
+const ObjC = {
+  import(name) {
+    if (!['Cocoa', 'Foundation', 'AppKit', 'stdlib'].includes(name)) fail('no framework ' + name);
+    imported.add(name);
+    if (name !== 'stdlib') imported.add('Cocoa');
+  },
+  registerSubclass(spec) {
+    if (!spec || typeof spec.name !== 'string' || typeof spec.methods !== 'object') {
+      fail('registerSubclass needs a name and methods');
+    }
+    for (const [selector, body] of Object.entries(spec.methods)) {
+      if (typeof body !== 'function') fail(selector + ' is no function');
+      if (selector === 'windowWillClose:' && body.length !== 1) {
+        fail('windowWillClose: takes one argument');
+      }
+    }
+    defineClass(spec.name, {superclass: 'NSObject'});
+    const alloc = () => makeObject(spec.name, {allocated: true, methods: spec.methods});
+    registered[spec.name] = new Proxy({}, {
+      get(target, key) {
+        if (key === 'alloc') return alloc();
+        fail(spec.name + ' has no class method "' + String(key) + '"');
+      },
+    });
+  },
+};
+const Application = () => fail('Application() is not modelled');
+
+// ---- running the script --------------------------------------------------------------
+
+function executionError(error) {
+  const number = typeof error.errorNumber === 'number' ? error.errorNumber : -2700;
+  const name = error instanceof BridgeError ? 'Error' : (error && error.name) || 'Error';
+  const message = error && error.message !== undefined ? error.message : String(error);
+  return 'execution error: ' + (error instanceof BridgeError ? 'Error: ' + message
+                                : name + ': ' + message) + ' (' + number + ')';
+}
+
+const [scriptFile, ...argv] = process.argv.slice(2);
+const source = fs.readFileSync(scriptFile, 'utf8');
+const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
+try {
+  vm.runInContext(source, context, {filename: 'script'});
+  if (typeof context.run !== 'function') fail('the script has no run handler');
+  const result = context.run(argv);
+  if (result !== undefined) process.stdout.write(String(result) + '\n');
+  process.exit(0);
+} catch (error) {
+  record({event: 'error', text: executionError(error)});
+  process.stderr.write(executionError(error) + '\n');
+  process.exit(1);
+}
