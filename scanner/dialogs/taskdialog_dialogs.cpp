@@ -285,7 +285,7 @@ bool ask(const Question& question) {
   std::promise<bool> answered;
   auto answer = answered.get_future();
   const bool posted = ui.value()->post(
-      [ui = ui.value(), &answered, title = widen(question.title), text = widen(question.text),
+      [ui = ui.value(), &answered, title = widen(question.title), text = widen(questionMessage(question, question.name)),
        ok = widen(question.okLabel), cancel = widen(question.cancelLabel)] {
         const TASKDIALOG_BUTTON buttons[] = {{kNoButton, cancel.c_str()},
                                              {kYesButton, ok.c_str()}};

@@ -11,8 +11,8 @@
 // order other than the question's, all fail the run as an execution error.
 //
 // The user and the desktop are played from the environment:
-//   OSASCRIPT_LOG        JSON lines are appended here: each box shown, each
-//                        key and how it was taken, each answer
+//   $OSASCRIPT_LOG.events  JSON lines are appended here: each box shown,
+//                        each key and how it was taken, each answer, the end
 //   OSASCRIPT_ANSWER     for an alert: "ok" presses Return every 100 ms until
 //                        the alert ends, "cancel" presses Escape, "hang" does
 //                        nothing, "broken" fails the alert as it is shown
@@ -29,6 +29,8 @@
 //   OSASCRIPT_MACOS      the system's major version (default 15)
 //   OSASCRIPT_SCREEN_HEIGHT  the height of the screen's visible frame (875)
 //   OSASCRIPT_NO_SCREEN  no screen at all: NSScreen.mainScreen is nil
+//   OSASCRIPT_IGNORE_TERM  SIGTERM does nothing
+//   OSASCRIPT_DEAF       the end of standard input is never noticed
 'use strict';
 
 const fs = require('fs');
@@ -42,7 +44,7 @@ const macosVersion = Number(env.OSASCRIPT_MACOS || '15');
 
 function record(entry) {
   if (!env.OSASCRIPT_LOG) return;
-  fs.appendFileSync(env.OSASCRIPT_LOG,
+  fs.appendFileSync(env.OSASCRIPT_LOG + '.events',
                     JSON.stringify(Object.assign({pid: process.pid, model: true}, entry)) + '\n');
 }
 
@@ -110,7 +112,7 @@ function pollInput() {
 function runLoop(mode, done, tick) {
   for (;;) {
     if (done()) return;
-    if (inputWatch !== null && inMode(inputWatch, mode) && pollInput()) {
+    if (inputWatch !== null && !env.OSASCRIPT_DEAF && inMode(inputWatch, mode) && pollInput()) {
       inputWatch = null;  // one notice per read
       post(kReadCompletion, stdinHandle);
     }
@@ -773,12 +775,13 @@ const Application = () => fail('Application() is not modelled');
 // ---- running the script --------------------------------------------------------------
 
 function executionError(error) {
-  const number = typeof error.errorNumber === 'number' ? error.errorNumber : -2700;
-  const name = error instanceof BridgeError ? 'Error' : (error && error.name) || 'Error';
-  const message = error && error.message !== undefined ? error.message : String(error);
-  return 'execution error: ' + (error instanceof BridgeError ? 'Error: ' + message
-                                : name + ': ' + message) + ' (' + number + ')';
+  const number = error && typeof error.errorNumber === 'number' ? error.errorNumber : -2700;
+  return 'execution error: Error: ' + String(error) + ' (' + number + ')';
 }
+
+// A wedged helper: SIGTERM does nothing (the handler is never run while the
+// model blocks), and with OSASCRIPT_DEAF neither does the end of its input.
+if (env.OSASCRIPT_IGNORE_TERM) process.on('SIGTERM', () => {});
 
 const [scriptFile, ...argv] = process.argv.slice(2);
 const source = fs.readFileSync(scriptFile, 'utf8');

@@ -44,13 +44,19 @@ class OsascriptDialogs : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::copy_file(fs::path(STANDIN_PATH), dir_ / "bin" / "osascript");
+    fs::copy_file(fs::path(STANDIN_PATH).parent_path() / "jxa_model.js", dir_ / "bin" / "jxa_model.js");
+    useHelperProgram((dir_ / "bin" / "osascript").string());
+    // Nothing is looked up on PATH: the helper is run by its full path.
     oldPath_ = std::getenv("PATH");
-    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
+    ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
     ::setenv("OSASCRIPT_LOG", log().c_str(), 1);
     ::unsetenv("OSASCRIPT_ANSWER");
     ::unsetenv("OSASCRIPT_HANG_ERRORS");
     ::unsetenv("OSASCRIPT_PROGRESS");
     ::unsetenv("OSASCRIPT_SHOW_DELAY");
+    ::unsetenv("OSASCRIPT_KEYS");
+    ::unsetenv("OSASCRIPT_IGNORE_TERM");
+    ::unsetenv("OSASCRIPT_DEAF");
   }
   void TearDown() override {
     endAll();
@@ -96,10 +102,9 @@ TEST_F(OsascriptDialogs, ErrorBoxPassesItsTextAsAnArgumentToAFixedScript) {
     showError(text);
     const Call call = onlyCall();
     EXPECT_EQ(call.kind, "error");
-    EXPECT_EQ(call.argv, std::vector<std::string>{text});
+    EXPECT_EQ(call.argv, (std::vector<std::string>{text, ""})) << "no bundle, so no icon";
     if (firstScript.empty()) firstScript = call.script;
     EXPECT_EQ(call.script, firstScript) << "the script never varies";
-    EXPECT_NE(call.script.find("as: 'critical'"), std::string::npos);
   }
 }
 
@@ -108,10 +113,11 @@ TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
   std::string firstScript;
   for (const std::string& text : kHostileTexts) {
     fs::remove(log());
-    EXPECT_TRUE(ask({"Halcyonix found", text, "Yes", "No"}));
+    EXPECT_TRUE(ask({"Halcyonix found", "before ", text, " after", "Yes", "No"}));
     const Call call = onlyCall();
     EXPECT_EQ(call.kind, "question");
-    EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", text, "Yes", "No"}));
+    EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", "before ", text, " after",
+                                                   "Yes", "No", "", "0.500000"}));
     if (firstScript.empty()) firstScript = call.script;
     EXPECT_EQ(call.script, firstScript) << "the script never varies";
   }
@@ -124,10 +130,10 @@ TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {
   } cases[] = {{"ok", true}, {"cancel", false}, {"broken", false}};
   for (const auto& c : cases) {
     ::setenv("OSASCRIPT_ANSWER", c.answer, 1);
-    EXPECT_EQ(ask({"Halcyonix found", "text", "Yes", "No"}), c.expected) << c.answer;
+    EXPECT_EQ(ask({"Halcyonix found", "text", "", "", "Yes", "No"}), c.expected) << c.answer;
   }
-  ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
-  EXPECT_FALSE(ask({"Halcyonix found", "text", "Yes", "No"})) << "a helper that cannot start";
+  useHelperProgram((dir_ / "nothing-here" / "osascript").string());
+  EXPECT_FALSE(ask({"Halcyonix found", "text", "", "", "Yes", "No"})) << "a helper that cannot start";
 }
 
 TEST_F(OsascriptDialogs, ProgressBoxEndsByItselfWhenCancelled) {
@@ -152,11 +158,44 @@ TEST_F(OsascriptDialogs, ClosingTheProgressBoxEndsItsHelperBeforeReturning) {
   EXPECT_FALSE(running(helper)) << "close returns once the helper is gone and reaped";
 }
 
+TEST_F(OsascriptDialogs, ClosingEndsTheHelperThroughItsInputAndKillsOneThatDoesNotEnd) {
+  const struct {
+    bool hearsItsInput;
+    const char* lastEvent;  // in the model's record
+    std::chrono::milliseconds atLeast, atMost;
+  } cases[] = {
+      // SIGTERM ignored: the end of its input still ends it, at once.
+      {true, "\"event\":\"exit\",\"status\":0}", 0ms, 900ms},
+      // Wedged: neither ends it; it is killed after the grace.
+      {false, "\"event\":\"shown\"", 1000ms, 4000ms},
+  };
+  for (const auto& c : cases) {
+    fs::remove(log());
+    fs::remove(log() + ".events");
+    ::setenv("OSASCRIPT_IGNORE_TERM", "1", 1);
+    if (c.hearsItsInput) ::unsetenv("OSASCRIPT_DEAF"); else ::setenv("OSASCRIPT_DEAF", "1", 1);
+    auto box = showProgress("Scanning for Halcyonix...");
+    ASSERT_TRUE(box.ok()) << box.failure().text;
+    const pid_t helper = waitForCall().pid;
+    const auto start = std::chrono::steady_clock::now();
+    box->close();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(running(helper));
+    EXPECT_GE(took, c.atLeast);
+    EXPECT_LE(took, c.atMost);
+    std::ifstream events(log() + ".events");
+    std::string line, last;
+    while (std::getline(events, line)) last = line;
+    EXPECT_NE(last.find(c.lastEvent), std::string::npos) << last;
+  }
+}
+
 TEST_F(OsascriptDialogs, ProgressBoxThatCannotStartIsAFailure) {
-  ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
+  const std::string missing = (dir_ / "nothing-here" / "osascript").string();
+  useHelperProgram(missing);
   const auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_FALSE(box.ok());
-  EXPECT_EQ(box.failure().text, "exec: \"osascript\": No such file or directory");
+  EXPECT_EQ(box.failure().text, "exec: \"" + missing + "\": No such file or directory");
 }
 
 TEST_F(OsascriptDialogs, ShowingTheProgressBoxWaitsUntilItsPanelIsOnScreen) {
@@ -204,7 +243,7 @@ TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndKeepsItsDelegate) {
 TEST_F(OsascriptDialogs, EveryHelperWatchesAnInputThatOnlyTheScannerHolds) {
   ::setenv("OSASCRIPT_ANSWER", "ok", 1);
   showError("Error opening browser: x");
-  ask({"Halcyonix found", "text", "Yes", "No"});
+  ask({"Halcyonix found", "text", "", "", "Yes", "No"});
   auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_TRUE(box.ok()) << box.failure().text;
   const auto all = calls();
