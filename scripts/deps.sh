@@ -23,6 +23,8 @@ packages=(
   weston desktop-file-utils appstream dpkg-dev file lintian man-db
   # the macOS bundle's icon, drawn from the SVG and packed as .icns, and read back
   librsvg2-bin icnsutils
+  # the stand-in osascript: a JavaScript parser and engine for the macOS scripts
+  nodejs
   # the Windows program: the cross compiler, GoogleTest's sources, the icon, the
   # installer and the zip; Wine (64-bit) runs it and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest icoutils nsis zip unzip

@@ -147,19 +147,25 @@ class TheBackendsScripts(unittest.TestCase):
         short = Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='cancel')
         self.assertIn("'Lab 3'", short.event('shown')[0]['informativeText'])
 
-    def test_the_progress_panel_prints_shown_and_its_cancel_ends_it(self):
-        with tempfile.TemporaryDirectory() as d:
-            log = os.path.join(d, 'calls.jsonl')
-            process = subprocess.Popen([STANDIN, '-l', 'JavaScript', '-e', SCRIPTS['progress']]
-                                       + ARGS['progress'], env={'OSASCRIPT_LOG': log},
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            self.assertEqual(process.stdout.readline(), b'shown\n')
-            for how in ('button',):
+    def test_the_progress_panel_prints_shown_and_cancel_escape_or_close_end_it(self):
+        for how in ('button', 'escape', 'close'):
+            with self.subTest(how=how), tempfile.TemporaryDirectory() as d:
+                log = os.path.join(d, 'calls.jsonl')
+                process = subprocess.Popen(
+                    [STANDIN, '-l', 'JavaScript', '-e', SCRIPTS['progress']] + ARGS['progress'],
+                    env={'OSASCRIPT_LOG': log}, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                self.assertEqual(process.stdout.readline(), b'shown\n')
                 with open(log + '.cancel', 'w') as f:
                     f.write(how)
-            self.assertEqual(process.wait(timeout=10), 0)
-            process.stdin.close()
-            process.stdout.close()
+                self.assertEqual(process.wait(timeout=10), 0)
+                process.stdin.close()
+                process.stdout.close()
+                with open(log + '.events') as f:
+                    events = [json.loads(line) for line in f]
+                self.assertEqual(events[-1]['event'], 'terminated', events)
+                shown = events[0]
+                self.assertEqual((shown['floating'], shown['hidesOnDeactivate'],
+                                  shown['delegateKept']), (True, False, True))
 
 
 class BrokenScriptsFail(unittest.TestCase):

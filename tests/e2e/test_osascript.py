@@ -1,20 +1,25 @@
 """The whole program built with the osascript dialog backend (the macOS one),
-run here against a stand-in osascript that records every box and answers as
-the real command does. Needs no display."""
+run here against the stand-in osascript that the build names in its stead
+(tests/dialogs/osascript_standin.py): it records every call and runs each
+script against a model of the bridge to AppKit, which plays the user's keys.
+Needs no display."""
 
 import json
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
+import time
 import unittest
 
 from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STANDIN = os.path.join(HERE, '..', 'dialogs', 'osascript_standin.py')
 FSI, PDI = '\u2068', '\u2069'
+# The program's guard: how long "Yes" takes no key after the question is key.
+GUARD = 0.5
 
 
 class OsascriptScanner(unittest.TestCase):
@@ -24,15 +29,14 @@ class OsascriptScanner(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         bin_dir = os.path.join(self.dir, 'bin')
         os.mkdir(bin_dir)
-        shutil.copy(STANDIN, os.path.join(bin_dir, 'osascript'))
         shutil.copy(os.path.join(HERE, 'opener_standin.py'), os.path.join(bin_dir, 'xdg-open'))
         self.log = os.path.join(self.dir, 'calls.jsonl')
         self.opener_record = os.path.join(self.dir, 'opener.json')
         self.env = {'PATH': bin_dir, 'OSASCRIPT_LOG': self.log,
                     'OPENER_RECORD': self.opener_record}
 
-    def start(self, **env):
-        scanner = subprocess.Popen([os.environ['SCANNER_BIN']], env=dict(self.env, **env),
+    def start(self, program=None, **env):
+        scanner = subprocess.Popen([program or os.environ['SCANNER_BIN']], env=dict(self.env, **env),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         self.addCleanup(lambda: scanner.poll() is None and scanner.kill())
@@ -43,6 +47,13 @@ class OsascriptScanner(unittest.TestCase):
             return []
         with open(self.log) as f:
             return [json.loads(line) for line in f]
+
+    def events(self, event=None):
+        if not os.path.exists(self.log + '.events'):
+            return []
+        with open(self.log + '.events') as f:
+            found = [json.loads(line) for line in f]
+        return [e for e in found if event is None or e['event'] == event]
 
     def wait_for_call(self, kind):
         return wait_until(lambda: next((c for c in self.calls() if c['kind'] == kind), None),
@@ -59,19 +70,55 @@ class OsascriptScanner(unittest.TestCase):
         scanner = self.start(OSASCRIPT_ANSWER='ok')
         progress = self.wait_for_call('progress')
         self.assertEqual(progress['argv'], ['Scanning for Halcyonix...'])
+        self.assertEqual(progress['stdin'], 'pipe')
         send_datagram(b'LN=Lab "3" & do shell script "id"\n', source='127.0.0.5')
         question = self.wait_for_call('question')
-        self.assertEqual(question['argv'], [
-            'Halcyonix found',
-            'Discovered instance \'%sLab "3" & do shell script "id"%s\' at 127.0.0.5. '
-            'Would you like to visit it now?' % (FSI, PDI),
-            'Yes', 'No'])
+        name = 'Lab "3" & do shell script "id"'
+        self.assertIn(question['argv'][2], (name, FSI + name + PDI))
+        self.assertEqual(question['argv'][:2] + question['argv'][3:], [
+            'Halcyonix found', "Discovered instance '",
+            "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%f' % GUARD])
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
         wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener to start')
         with open(self.opener_record) as f:
             self.assertEqual(json.load(f)['args'], ['http://127.0.0.5'])
+        # As shown: an ordinary alert, "No" then "Yes", which Return answered
+        # only once the guard had passed.
+        shown = [e for e in self.events('shown') if e['box'] == 'alert']
+        self.assertEqual(len(shown), 1)
+        self.assertEqual(shown[0]['style'], 1)
+        self.assertEqual([(b['title'], b['key']) for b in shown[0]['buttons']],
+                         [('No', '\x1b'), ('Yes', '\r')])
+        [answered] = self.events('answered')
+        self.assertEqual(answered['button'], 'Yes')
+        self.assertGreaterEqual(answered['at'], GUARD * 1000)
+
+    def test_return_within_the_guard_does_not_answer_yes(self):
+        for keys, opened in (('return@0.05,return@0.3', False), ('return@0.05,return@0.8', True)):
+            with self.subTest(keys=keys):
+                for path in (self.log, self.log + '.events', self.opener_record):
+                    if os.path.exists(path):
+                        os.remove(path)
+                scanner = self.start(OSASCRIPT_KEYS=keys)
+                self.wait_for_call('progress')
+                send_datagram(b'LN=Lab 3')
+                question = self.wait_for_call('question')
+                if opened:
+                    self.assert_ended_quietly(scanner)
+                    wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener')
+                else:
+                    time.sleep(2)
+                    self.assertIsNone(scanner.poll(), 'the question was answered')
+                    self.assertTrue(process_running(question['pid']))
+                    self.assertFalse(os.path.exists(self.opener_record))
+                    scanner.kill()
+                    scanner.communicate(timeout=10)
+                    wait_until(lambda: not process_running(question['pid']), 10,
+                               'the question to end with the scanner')
+                taken = [k['taken'] for k in self.events('key')]
+                self.assertEqual(taken, [False, opened])
 
     def test_no_ends_the_run_without_opening_anything(self):
         scanner = self.start(OSASCRIPT_ANSWER='cancel')
@@ -80,6 +127,9 @@ class OsascriptScanner(unittest.TestCase):
         self.wait_for_call('question')
         self.assert_ended_quietly(scanner)
         self.assertFalse(os.path.exists(self.opener_record))
+        [answered] = self.events('answered')
+        self.assertEqual(answered['button'], 'No')
+        self.assertIn('(-128)', [e for e in self.events('error')][0]['text'])
 
     def test_cancelling_the_progress_box_ends_the_run(self):
         scanner = self.start()
@@ -89,7 +139,6 @@ class OsascriptScanner(unittest.TestCase):
         self.assertEqual([c['kind'] for c in self.calls()], ['progress'])
 
     def test_a_held_port_is_reported_in_an_error_box(self):
-        import socket
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
             holder.bind(('127.0.0.1', SYNC_PORT))
             scanner = self.start()
@@ -99,14 +148,35 @@ class OsascriptScanner(unittest.TestCase):
         self.assertEqual(error['kind'], 'error')
         self.assertRegex(error['argv'][0],
                          r'^Failed to create sync UDP listener: .*Address already in use$')
+        self.assertEqual(error['argv'][1], '', 'no bundle, no icon')
+        [shown] = self.events('shown')
+        self.assertEqual((shown['style'], [b['title'] for b in shown['buttons']]), (2, ['OK']))
+
+    def test_a_program_in_a_bundle_shows_the_bundles_icon(self):
+        contents = os.path.join(self.dir, 'Halcyonix Scanner.app', 'Contents')
+        os.makedirs(os.path.join(contents, 'MacOS'))
+        os.makedirs(os.path.join(contents, 'Resources'))
+        program = os.path.join(contents, 'MacOS', 'Halcyonix Scanner')
+        shutil.copy(os.environ['SCANNER_BIN'], program)
+        icon = os.path.join(contents, 'Resources', 'org.halcyonix.Scanner.icns')
+        with open(icon, 'wb') as f:
+            f.write(b'icns\0\0\0\x08')
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
+            holder.bind(('127.0.0.1', SYNC_PORT))
+            scanner = self.start(program)
+            scanner.communicate(timeout=10)
+        [error] = self.calls()
+        self.assertEqual(error['argv'][1], icon)
+        self.assertEqual(self.events('shown')[0]['icon'], icon)
 
     def test_a_progress_box_that_cannot_show_makes_the_fatal_stop(self):
         for how, text in (('throw', b'execution error: Error: Error: the progress panel did '
                                     b'not appear (-2700)'),
                           ('silent', b'osascript exited with status 3')):
             with self.subTest(how=how):
-                if os.path.exists(self.log):
-                    os.remove(self.log)
+                for path in (self.log, self.log + '.events'):
+                    if os.path.exists(path):
+                        os.remove(path)
                 scanner = self.start(OSASCRIPT_PROGRESS=how)
                 out, err = scanner.communicate(timeout=10)
                 self.assertEqual((scanner.returncode, out), (2, b''))
@@ -115,6 +185,20 @@ class OsascriptScanner(unittest.TestCase):
                 self.assertEqual([c['kind'] for c in self.calls()], ['progress'],
                                  'no box after a progress box that could not be shown')
                 wait_until(port_is_free, 5, 'the sync port to be free')
+
+    def test_a_progress_box_that_never_appears_makes_the_fatal_stop(self):
+        started = time.monotonic()
+        scanner = self.start(OSASCRIPT_PROGRESS='stall')
+        progress = self.wait_for_call('progress')
+        out, err = scanner.communicate(timeout=30)
+        took = time.monotonic() - started
+        self.assertEqual((scanner.returncode, out), (2, b''))
+        self.assertEqual(err, b'halcyonix-scanner: fatal: osascript did not show the progress box '
+                              b'within 10 seconds\n')
+        self.assertGreaterEqual(took, 10)
+        self.assertLess(took, 20)
+        self.assertFalse(process_running(progress['pid']))
+        wait_until(port_is_free, 5, 'the sync port to be free')
 
     def assert_box_ends_with(self, scanner, kind):
         box = self.wait_for_call(kind)
@@ -135,7 +219,6 @@ class OsascriptScanner(unittest.TestCase):
         self.assert_box_ends_with(scanner, 'question')
 
     def test_an_error_box_ends_when_the_scanner_is_killed(self):
-        import socket
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
             holder.bind(('127.0.0.1', SYNC_PORT))
             self.assert_box_ends_with(self.start(OSASCRIPT_HANG_ERRORS='1'), 'error')
