@@ -1,9 +1,9 @@
 #include "dialogs/bundle_icon.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <mach-o/dyld.h>
+#include <memory>
 #include <vector>
 
 namespace scanner::dialogs {
@@ -13,9 +13,9 @@ std::string bundleIconPath() {
   _NSGetExecutablePath(nullptr, &size);  // only asks for the size
   std::vector<char> path(size + 1, '\0');
   if (_NSGetExecutablePath(path.data(), &size) != 0) return {};
-  char resolved[PATH_MAX];
-  if (::realpath(path.data(), resolved) == nullptr) return {};
-  return bundleIconPathFor(resolved);
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.data(), nullptr),
+                                                             &std::free);
+  return resolved ? bundleIconPathFor(resolved.get()) : std::string();
 }
 
 }  // namespace scanner::dialogs
