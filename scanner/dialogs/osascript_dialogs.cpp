@@ -32,11 +32,12 @@ constexpr const char* kHelper = "osascript";
 // At most this much of a helper's error stream becomes a failure's text.
 constexpr std::size_t kMostErrorText = 4096;
 
-// How long the progress helper may take to put its panel on screen. A cold
-// start of osascript with AppKit takes a second or two on a slow Mac; a
-// helper still silent after this is stuck (no window server answering, a
-// panel that never appears), which is the progress box not being shown.
-constexpr auto kProgressShowLimit = 10s;
+// How long the progress helper may take to put its panel on screen, the same
+// bound as the other backends' for their display. A cold start of osascript
+// with AppKit takes a second or two on a slow Mac; a helper still silent
+// after this is stuck (no window server answering, a panel that never
+// appears), which is the progress box not being shown.
+constexpr auto kProgressShowLimit = 15s;
 
 // How long a progress helper that was asked to end may take before it is
 // killed.

@@ -190,13 +190,13 @@ class OsascriptScanner(unittest.TestCase):
         started = time.monotonic()
         scanner = self.start(OSASCRIPT_PROGRESS='stall')
         progress = self.wait_for_call('progress')
-        out, err = scanner.communicate(timeout=30)
+        out, err = scanner.communicate(timeout=40)
         took = time.monotonic() - started
         self.assertEqual((scanner.returncode, out), (2, b''))
         self.assertEqual(err, b'halcyonix-scanner: fatal: osascript did not show the progress box '
-                              b'within 10 seconds\n')
-        self.assertGreaterEqual(took, 10)
-        self.assertLess(took, 20)
+                              b'within 15 seconds\n')
+        self.assertGreaterEqual(took, 15)
+        self.assertLess(took, 25)
         self.assertFalse(process_running(progress['pid']))
         wait_until(port_is_free, 5, 'the sync port to be free')
 
