@@ -44,7 +44,8 @@ class OsascriptDialogs : public testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");
     fs::copy_file(fs::path(STANDIN_PATH), dir_ / "bin" / "osascript");
-    fs::copy_file(fs::path(STANDIN_PATH).parent_path() / "jxa_model.js", dir_ / "bin" / "jxa_model.js");
+    fs::copy_file(fs::path(STANDIN_PATH).parent_path() / "jxa_model.js",
+                  dir_ / "bin" / "jxa_model.js");
     useHelperProgram((dir_ / "bin" / "osascript").string());
     // Nothing is looked up on PATH: the helper is run by its full path.
     oldPath_ = std::getenv("PATH");
