@@ -120,6 +120,28 @@ class OsascriptScanner(unittest.TestCase):
                 taken = [k['taken'] for k in self.events('key')]
                 self.assertEqual(taken, [False, opened])
 
+    def test_a_long_name_is_cut_so_that_the_question_fits_the_screen(self):
+        tail = "' at 127.0.0.1. Would you like to visit it now?"
+        for name, screen in (('W' * 1021, 500), ('\ufdfd' * 340, 800), ('Lab 3', 500)):
+            with self.subTest(name=name[:3]):
+                for path in (self.log, self.log + '.events'):
+                    if os.path.exists(path):
+                        os.remove(path)
+                scanner = self.start(OSASCRIPT_ANSWER='cancel',
+                                     OSASCRIPT_SCREEN_HEIGHT=str(screen))
+                self.wait_for_call('progress')
+                send_datagram(b'LN=' + name.encode())
+                self.wait_for_call('question')
+                self.assert_ended_quietly(scanner)
+                shown = [e for e in self.events('shown') if e['box'] == 'alert'][0]
+                self.assertLessEqual(shown['height'], screen)
+                text = shown['informativeText']
+                self.assertTrue(text.endswith(tail), text[-80:])
+                if len(name) > 5:
+                    self.assertTrue(text.endswith('\u2026' + tail), text[-80:])
+                else:
+                    self.assertIn("'Lab 3'", text.replace(FSI, '').replace(PDI, ''))
+
     def test_no_ends_the_run_without_opening_anything(self):
         scanner = self.start(OSASCRIPT_ANSWER='cancel')
         self.wait_for_call('progress')
