@@ -150,7 +150,8 @@ class Box:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True, closed_streams=False):
+    def __init__(self, opener=True, env=None, display=True, closed_streams=False, wrapper=(),
+                 **popen):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
@@ -174,9 +175,12 @@ class Scanner:
         self.started = time.monotonic()
         # With closed_streams, as some launchers do: no standard streams at all.
         command = ['/bin/sh', '-c', 'exec "$0" <&- >&- 2>&-', SCANNER] if closed_streams else [SCANNER]
+        # A wrapper runs the scanner in its own setting; it must exec it, so
+        # that the process is the scanner's.
+        command = list(wrapper) + command
         with open(self.stderr_path, 'wb') as err:
             self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
-                                            stdout=err, stderr=err)
+                                            stdout=err, stderr=err, **popen)
 
     # ---- the boxes
 
