@@ -70,8 +70,9 @@ class UiThread {
     const auto ready = ui.ready_.waitUntil(ui.deadline_);
     if (const auto reason = breakdownReason()) return Failure{*reason};
     if (!ready) {
-      return Failure{"the display did not answer within " +
-                     std::to_string(kDisplayAnswerTime.count()) + " seconds: " + displaysTried()};
+      std::string text = "the display did not answer within ";
+      text.append(std::to_string(kDisplayAnswerTime.count())).append(" seconds: ");
+      return Failure{text.append(displaysTried())};
     }
     if (!ready->empty()) return Failure{*ready};
     return &ui;

@@ -52,20 +52,22 @@ std::string describeDisplaysTried(const char* gdkBackend, const char* waylandDis
     } else if (name == "broadway") {
       addOnce(tried, "the Broadway display server");
     } else {
-      addOnce(unknown, "'" + std::string(name) + "'");
+      std::string quoted(1, '\'');
+      quoted.append(name).push_back('\'');
+      addOnce(unknown, std::move(quoted));
     }
     if (comma == std::string_view::npos) break;
     backends.remove_prefix(comma + 1);
   }
-  if (x11Asked && x11.empty()) addOnce(tried, "no X display (DISPLAY is not set)");
+  if (x11Asked && x11.empty()) addOnce(tried, "an X display, but DISPLAY is not set");
 
   std::string text = "cannot open display: ";
-  if (!tried.empty()) text += "tried " + joined(tried, ", then ");
+  if (!tried.empty()) text.append("tried ").append(joined(tried, ", then "));
   if (!unknown.empty()) {
     if (!tried.empty()) text += "; ";
-    text += "GDK_BACKEND=" + std::string(gdkBackend) + " names " +
-            (unknown.size() == 1 ? "a backend" : "backends") + " that GTK does not know: " +
-            joined(unknown, ", ");
+    text.append("GDK_BACKEND=").append(gdkBackend).append(" names ");
+    text.append(unknown.size() == 1 ? "a backend" : "backends");
+    text.append(" that GTK does not know: ").append(joined(unknown, ", "));
   }
   return text;
 }

@@ -13,7 +13,8 @@ import tempfile
 import time
 import unittest
 
-from sync_traffic import SYNC_PORT, port_is_bound, port_is_free, send_datagram, wait_until  # noqa: F401
+from sync_traffic import (SYNC_PORT, port_holder, port_is_bound, port_is_free,  # noqa: F401
+                          send_datagram, wait_until)
 
 SCANNER = os.environ['SCANNER_BIN']
 SCREEN = (1280, 800)
@@ -79,6 +80,17 @@ def _start_display():
                     'XDG_RUNTIME_DIR'], check=True)
 
 
+def _require_free_port():
+    """The tests bind the sync port: fails at once, naming the holder, when
+    something else on this machine's network has it."""
+    if not port_is_free():
+        raise RuntimeError(
+            'UDP port %d is held by %s; the end-to-end tests need it free. As root, '
+            'tests/e2e/run.sh gives each module a network namespace of its own.'
+            % (SYNC_PORT, port_holder()))
+
+
+_require_free_port()
 _start_display()
 import pyatspi  # noqa: E402  (needs the display and bus above)
 

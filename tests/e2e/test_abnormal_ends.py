@@ -18,6 +18,10 @@ IS_ROOT = os.geteuid() == 0
 # A user ID of the test's own, with no other process, for the thread limit:
 # it counts every thread of the user, and root is exempt from it.
 LIMITED_UID = 61000 + os.getpid() % 4000
+# A sanitizer's runtime needs descriptors and threads of its own: under one,
+# the limits measure the sanitizer, not the program.
+with open(os.environ['SCANNER_BIN'], 'rb') as program:
+    SANITIZED = any(name in program.read() for name in (b'AddressSanitizer', b'ThreadSanitizer'))
 
 
 def with_limit(limit, value):
@@ -51,6 +55,7 @@ class AbnormalEnds(ScannerTest):
             scanner.press('Escape')
         return scanner.wait_exit(timeout)
 
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_process_limits_end_with_status_0_or_the_fatal_stop(self):
         # From 4: with 3, the dynamic loader cannot load the libraries.
         cases = [('descriptors', resource.RLIMIT_NOFILE, n) for n in range(4, 17)]
