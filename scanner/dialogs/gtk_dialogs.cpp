@@ -6,10 +6,10 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <functional>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -110,39 +110,38 @@ class UiThread {
     // start see the user's environment unchanged.
     const bool disableGl = std::getenv("GDK_GL") == nullptr;
     if (disableGl) ::setenv("GDK_GL", "disable", 0);
+    // The UI thread: sets GTK up, reports how that went, and runs its main
+    // loop for good.
+    auto runUi = [this, disableGl] {
+      nameThisThread("dialogs-ui");
+      routeGLibLog();
+      // The app ID on Wayland and the window's instance name on X11.
+      g_set_prgname(kApplicationId);
+      g_set_application_name(kApplicationName);
+      gtk_disable_setlocale();  // main has set it, before any thread could read it
+      const bool initialised = gtk_init_check(nullptr, nullptr);
+      if (disableGl) ::unsetenv("GDK_GL");
+      if (!initialised) {
+        ready_.settle(displaysTried());
+        return;
+      }
+      // The window class on X11, which the launcher's StartupWMClass names: the
+      // desktop finds the launcher, and with it the icon, by this. It is set
+      // after gtk_init, which would set it from the program name, capitalised.
+      // Loading the icon here as well would cost every run about 20 ms and
+      // 10 MiB for an SVG renderer.
+      gdk_set_program_class(kApplicationId);
+      nameTheAccessibleApplication();
+      watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
+      ready_.settle("");
+      gtk_main();
+    };
     try {
-      std::thread([this, disableGl] { runUi(disableGl); }).detach();
+      std::thread(std::move(runUi)).detach();
     } catch (const std::exception& error) {
       if (disableGl) ::unsetenv("GDK_GL");
       ready_.settle(std::string("cannot start the dialog thread: ") + error.what());
     }
-  }
-
-  // The UI thread's body: sets GTK up, reports how that went, and runs its
-  // main loop for good.
-  void runUi(bool disableGl) {
-    nameThisThread("dialogs-ui");
-    routeGLibLog();
-    // The app ID on Wayland and the window's instance name on X11.
-    g_set_prgname(kApplicationId);
-    g_set_application_name(kApplicationName);
-    gtk_disable_setlocale();  // main has set it, before any thread could read it
-    const bool initialised = gtk_init_check(nullptr, nullptr);
-    if (disableGl) ::unsetenv("GDK_GL");
-    if (!initialised) {
-      ready_.settle(displaysTried());
-      return;
-    }
-    // The window class on X11, which the launcher's StartupWMClass names: the
-    // desktop finds the launcher, and with it the icon, by this. It is set
-    // after gtk_init, which would set it from the program name, capitalised.
-    // Loading the icon here as well would cost every run about 20 ms and
-    // 10 MiB for an SVG renderer.
-    gdk_set_program_class(kApplicationId);
-    nameTheAccessibleApplication();
-    watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
-    ready_.settle("");
-    gtk_main();
   }
 
   static gboolean runTask(gpointer data) {
