@@ -52,6 +52,9 @@ void writeOldStyleLog(const gchar* domain, GLogLevelFlags level, const gchar* me
 void routeGLibLog() {
   g_log_set_writer_func(writeLog, nullptr, nullptr);
   g_log_set_default_handler(writeOldStyleLog, nullptr);
+  // GLib's own console lines (a GIO module it cannot load, for one).
+  g_set_printerr_handler([](const gchar*) {});
+  g_set_print_handler([](const gchar*) {});
 }
 
 }  // namespace scanner::dialogs
