@@ -21,7 +21,7 @@ LIMITED_UID = 61000 + os.getpid() % 4000
 # A sanitizer's runtime needs descriptors and threads of its own: under one,
 # the limits measure the sanitizer, not the program.
 with open(os.environ['SCANNER_BIN'], 'rb') as program:
-    SANITIZED = any(name in program.read() for name in (b'AddressSanitizer', b'ThreadSanitizer'))
+    SANITIZED = any(name in program.read() for name in (b'__asan_init', b'__tsan_init'))
 
 
 def with_limit(limit, value):
