@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs, on Debian or Ubuntu, whatever the build and the tests need and
-# the machine does not have yet. Uses sudo when not run as root.
+# Installs, on Debian or Ubuntu, the packages the machine does not have yet.
+#   deps.sh start         only what building and running the scanner needs
+#   deps.sh               that, and whatever the tests need as well
+#   deps.sh --list SET    prints SET (start or test), one package a line
+# Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(
-  # build
-  g++ cmake make pkg-config libgtest-dev libgtk-3-dev
+# Building and running the scanner: a compiler, the build tools (ninja makes
+# a start with nothing to build take a blink), GTK's headers, and the URL opener.
+start_packages=(g++ cmake make ninja-build pkg-config libgtk-3-dev xdg-utils)
+
+test_packages=(
+  # the unit tests
+  libgtest-dev
   # fuzzing
   clang libclang-rt-14-dev
-  # running the scanner: the URL opener
-  xdg-utils
   # end-to-end tests: an X server, a private session bus, accessibility, keys
   xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   iproute2
@@ -34,19 +39,39 @@ packages=(
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch
 # a firewall on.
 if [ "${CI:-}" = true ]; then
-  packages+=(firewalld ufw)
+  test_packages+=(firewalld ufw)
 fi
 
+if [ "${1:-}" = --list ]; then
+  case "${2:-}" in
+    start) printf '%s\n' "${start_packages[@]}" ;;
+    test) printf '%s\n' "${test_packages[@]}" ;;
+    *) echo "usage: $0 --list start|test" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
+packages=("${start_packages[@]}")
+[ "${1:-}" = start ] || packages+=("${test_packages[@]}")
+
+# One query for all of them: the installed ones, by name.
+installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
+  awk '$2 == "installed" { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
+  grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These packages are missing: ${missing[*]}" >&2
+    echo "Without sudo, install them as root, for example with:" >&2
+    echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

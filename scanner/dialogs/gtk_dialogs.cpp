@@ -6,9 +6,10 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,9 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
 #include "dialogs/gtk_display_loss.h"
+#include "dialogs/gtk_display_names.h"
+#include "dialogs/gtk_glib_log.h"
+#include "dialogs/gtk_socket_files.h"
 #include "dialogs/gtk_focus.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
@@ -31,23 +35,16 @@ constexpr guint kPulseMilliseconds = 100;
 // The widest a message line grows before it wraps, in characters.
 constexpr int kMessageWidthChars = 60;
 
-// Keeps GLib's and GTK's diagnostics off the console: the program's boxes
-// are its only report.
-GLogWriterOutput discardLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
-  return G_LOG_WRITER_HANDLED;
-}
-void discardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+// How long the display may take to let the boxes appear. Opening a display
+// and the accessibility bridge takes well under a second, and a few seconds
+// on a loaded machine or under a sanitizer; a display that has not answered
+// by then will not, and the user, who sees nothing, is told soon enough.
+constexpr auto kDisplayAnswerTime = std::chrono::seconds(15);
 
 // The displays GDK tries to open, as the user's environment names them.
 std::string displaysTried() {
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* x11 = std::getenv("DISPLAY");
-  std::string tried;
-  if (wayland != nullptr && *wayland != '\0') tried = std::string("Wayland display ") + wayland;
-  if (x11 != nullptr && *x11 != '\0') {
-    tried += (tried.empty() ? "X display " : " or X display ") + std::string(x11);
-  }
-  return tried.empty() ? "neither WAYLAND_DISPLAY nor DISPLAY is set" : tried;
+  return describeDisplaysTried(std::getenv("GDK_BACKEND"), std::getenv("WAYLAND_DISPLAY"),
+                               std::getenv("DISPLAY"));
 }
 
 // Ends every progress box on screen as broken down; on the UI thread.
@@ -65,13 +62,19 @@ void nameTheAccessibleApplication() {
 // rest of the process and is never joined.
 class UiThread {
  public:
-  // The running UI thread, or why GTK could not be set up (no display) or
-  // can no longer show anything (the display went away).
+  // The running UI thread, or why GTK could not be set up (no thread, no
+  // display, a display that does not answer) or can no longer show anything
+  // (the display went away, GLib met a fatal error).
   static Expected<UiThread*> get() {
     UiThread& ui = instance();
-    ui.ready_.wait();
-    if (!ui.ready_.get().empty()) return Failure{ui.ready_.get()};
-    if (displayLost()) return Failure{"the connection to the display was lost"};
+    const auto ready = ui.ready_.waitUntil(ui.deadline_);
+    if (const auto reason = breakdownReason()) return Failure{*reason};
+    if (!ready) {
+      std::string text = "the display did not answer within ";
+      text.append(std::to_string(kDisplayAnswerTime.count())).append(" seconds: ");
+      return Failure{text.append(displaysTried())};
+    }
+    if (!ready->empty()) return Failure{*ready};
     return &ui;
   }
   static void start() { instance(); }
@@ -82,15 +85,15 @@ class UiThread {
     g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
   }
 
-  // Runs `task` on the UI thread and returns once it has run, or once the
-  // display is lost.
-  void run(std::function<void()> task) {
+  // Runs `task` on the UI thread and returns once it has run (true), or once
+  // the display is lost (false).
+  bool run(std::function<void()> task) {
     Outcome<bool> done;
     post([&] {
       task();
       done.settle(true);
     });
-    done.wait();
+    return done.wait().has_value();
   }
 
  private:
@@ -99,9 +102,7 @@ class UiThread {
     return ui;
   }
 
-  UiThread() {
-    std::promise<std::string> initialised;
-    ready_ = initialised.get_future().share();
+  UiThread() : deadline_(std::chrono::steady_clock::now() + kDisplayAnswerTime) {
     // The boxes never draw with OpenGL, but GDK probes for it when it opens an
     // X display, which can load a software renderer of some 40 MiB and cost
     // 100 ms. GDK_GL=disable spares that; it is set here, before the UI thread
@@ -109,10 +110,11 @@ class UiThread {
     // start see the user's environment unchanged.
     const bool disableGl = std::getenv("GDK_GL") == nullptr;
     if (disableGl) ::setenv("GDK_GL", "disable", 0);
-    std::thread([promise = std::move(initialised), disableGl]() mutable {
+    // The UI thread: sets GTK up, reports how that went, and runs its main
+    // loop for good.
+    auto runUi = [this, disableGl] {
       nameThisThread("dialogs-ui");
-      g_log_set_writer_func(discardLog, nullptr, nullptr);
-      g_log_set_default_handler(discardOldStyleLog, nullptr);
+      routeGLibLog();
       // The app ID on Wayland and the window's instance name on X11.
       g_set_prgname(kApplicationId);
       g_set_application_name(kApplicationName);
@@ -120,7 +122,7 @@ class UiThread {
       const bool initialised = gtk_init_check(nullptr, nullptr);
       if (disableGl) ::unsetenv("GDK_GL");
       if (!initialised) {
-        promise.set_value("cannot open display: " + displaysTried());
+        ready_.settle(displaysTried());
         return;
       }
       // The window class on X11, which the launcher's StartupWMClass names: the
@@ -131,9 +133,15 @@ class UiThread {
       gdk_set_program_class(kApplicationId);
       nameTheAccessibleApplication();
       watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
-      promise.set_value("");
+      ready_.settle("");
       gtk_main();
-    }).detach();
+    };
+    try {
+      std::thread(std::move(runUi)).detach();
+    } catch (const std::exception& error) {
+      if (disableGl) ::unsetenv("GDK_GL");
+      ready_.settle(std::string("cannot start the dialog thread: ") + error.what());
+    }
   }
 
   static gboolean runTask(gpointer data) {
@@ -144,7 +152,8 @@ class UiThread {
     std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
   }
 
-  std::shared_future<std::string> ready_;
+  const std::chrono::steady_clock::time_point deadline_;  // for the display to answer
+  Outcome<std::string> ready_;  // empty once set up, else why not
 };
 
 // Connects `handler` to `signal` of `instance` for the instance's lifetime.
@@ -208,8 +217,9 @@ std::string validUtf8(const std::string& text) {
 
 void prepare() { UiThread::start(); }
 
-// The boxes are windows of this process and go with it.
-void endAll() {}
+// The boxes are windows of this process and go with it; the accessibility
+// bridge's socket file would stay behind.
+void endAll() { removeOwnSocketFiles(); }
 
 void showError(const std::string& text) {
   auto ui = UiThread::get();
@@ -282,7 +292,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
   auto state = std::make_shared<ProgressBox::State>();
   state->ended = std::move(pipe.value());
 
-  ui.value()->run([state, text = validUtf8(title)] {
+  const bool shown = ui.value()->run([state, text = validUtf8(title)] {
     GtkWidget* window = gtk_dialog_new();
     state->window = window;
     gtk_window_set_title(GTK_WINDOW(window), text.c_str());
@@ -318,9 +328,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(window)));
     presentBox(window);
   });
-  // A display lost before the box was on screen took the box with it; the UI
-  // thread is held for good, so its state is ours to touch now.
-  if (displayLost()) signalEnded(*state);
+  // A display lost, or a fatal GLib error met, before the box was on screen:
+  // the box could not be shown.
+  if (!shown) return Failure{breakdownReason().value_or("the progress box could not be shown")};
   return ProgressBox(std::move(state));
 }
 

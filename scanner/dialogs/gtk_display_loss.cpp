@@ -1,6 +1,8 @@
 #include "dialogs/gtk_display_loss.h"
 
 #include <atomic>
+#include <string>
+#include <thread>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,17 +19,34 @@ namespace scanner::dialogs {
 namespace {
 
 std::atomic<bool> lost = false;
+std::string reason;  // guarded by the outcome mutex; set once, with `lost`
 void (*onLost)() = nullptr;
+std::atomic<bool> watching = false;
+std::thread::id uiThread;  // set before `watching`
+
+// Runs the facility's own reaction to the loss on the UI thread: at once
+// when called there, otherwise as soon as that thread is free.
+void runWhenLost() {
+  if (!watching.load() || onLost == nullptr) return;
+  if (std::this_thread::get_id() == uiThread) {
+    onLost();
+  } else {
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer) -> gboolean {
+      onLost();
+      return G_SOURCE_REMOVE;
+    }, nullptr, nullptr);
+  }
+}
+
+[[noreturn]] void holdForGood() {
+  for (;;) ::pause();
+}
 
 // Tells everyone, then holds the UI thread: returning would hand the broken
 // connection back to GDK or Xlib, which end the process with status 1.
 [[noreturn]] void connectionLost() {
-  if (!lost.exchange(true)) {
-    if (onLost != nullptr) onLost();
-    std::lock_guard lock(detail::outcomeMutex());
-    detail::outcomeChanged().notify_all();
-  }
-  for (;;) ::pause();
+  breakDown("the connection to the display was lost");
+  holdForGood();
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -91,8 +110,28 @@ std::condition_variable& outcomeChanged() {
 
 bool displayLost() { return lost.load(); }
 
+void breakDown(std::string why) {
+  {
+    std::lock_guard lock(detail::outcomeMutex());
+    if (lost.load()) return;
+    reason = std::move(why);
+    lost.store(true);
+  }
+  runWhenLost();
+  std::lock_guard lock(detail::outcomeMutex());
+  detail::outcomeChanged().notify_all();
+}
+
+std::optional<std::string> breakdownReason() {
+  std::lock_guard lock(detail::outcomeMutex());
+  if (!lost.load()) return std::nullopt;
+  return reason;
+}
+
 void watchDisplayConnection(GdkDisplay* display, void (*whenLost)()) {
   onLost = whenLost;
+  uiThread = std::this_thread::get_id();
+  watching.store(true);
 #ifdef GDK_WINDOWING_X11
   if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(onXConnectionError);
 #endif

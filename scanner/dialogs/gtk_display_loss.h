@@ -5,9 +5,11 @@
 
 #include <gdk/gdk.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace scanner::dialogs {
@@ -18,8 +20,17 @@ namespace scanner::dialogs {
 // when the scan flow ends it.
 void watchDisplayConnection(GdkDisplay* display, void (*whenLost)());
 
-// Whether the display connection has been lost.
+// Whether the facility can show nothing more: the display connection has
+// been lost, or a fatal GLib error broke it down (see breakDown).
 bool displayLost();
+
+// Records that the facility broke down on the calling thread for `why` (the
+// first reason stays), ends every box as the display loss does, and wakes
+// every Outcome::wait(). The caller then holds its thread for good.
+void breakDown(std::string why);
+
+// Why the facility broke down, once it did.
+std::optional<std::string> breakdownReason();
 
 namespace detail {
 std::mutex& outcomeMutex();
@@ -39,6 +50,13 @@ class Outcome {
   std::optional<T> wait() {
     std::unique_lock lock(detail::outcomeMutex());
     detail::outcomeChanged().wait(lock, [&] { return value_.has_value() || displayLost(); });
+    return value_;
+  }
+  // As wait(), but nothing once `deadline` has passed as well.
+  std::optional<T> waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(detail::outcomeMutex());
+    detail::outcomeChanged().wait_until(lock, deadline,
+                                        [&] { return value_.has_value() || displayLost(); });
     return value_;
   }
 

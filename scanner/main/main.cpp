@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <string>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 #include "dialogs/dialogs.h"
@@ -33,7 +33,7 @@ std::optional<Failure> startListener(const SyncSocket& socket, Handover& handove
       nameThisThread("listener");
       listen(socket, handover, dialogs::showError);
     }).detach();
-  } catch (const std::system_error& error) {
+  } catch (const std::exception& error) {  // no thread to be had: std::system_error
     return Failure{error.what()};
   }
   return std::nullopt;
@@ -75,7 +75,8 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
 
 int main() {
   using namespace scanner;
-  prepareProcess();  // before any descriptor is opened or thread started
+  // Before any descriptor is opened or thread started.
+  if (const auto failure = prepareProcess()) fatalStop(failure->text);
   dialogs::prepare();
 
   auto handover = Handover::create();

@@ -1,8 +1,11 @@
 #include "system/process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+
+#include "system/unique_fd.h"
 
 extern char** environ;
 
@@ -37,12 +40,20 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
   } streams[3] = {{options.standardInput, O_RDONLY},
                   {options.standardOutput, O_WRONLY},
                   {options.standardError, O_WRONLY}};
+  // The null device is opened here rather than in the child, so that its
+  // absence is reported as such and not as the command's.
+  UniqueFd nullDevice[3];
   for (int stream = 0; stream < 3; ++stream) {
-    if (streams[stream].ours >= 0) {
-      posix_spawn_file_actions_adddup2(&setup.actions, streams[stream].ours, stream);
-    } else {
-      posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null", streams[stream].mode, 0);
+    int given = streams[stream].ours;
+    if (given < 0) {
+      nullDevice[stream] = UniqueFd(::open("/dev/null", streams[stream].mode | O_CLOEXEC));
+      if (!nullDevice[stream].valid()) {
+        std::string text = "the null device cannot be opened for the command's standard streams: ";
+        return Failure{text.append("/dev/null: ").append(errorText(errno))};
+      }
+      given = nullDevice[stream].get();
     }
+    posix_spawn_file_actions_adddup2(&setup.actions, given, stream);
   }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // Our descriptors are all close-on-exec; this also covers any a library

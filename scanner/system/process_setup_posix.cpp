@@ -4,6 +4,7 @@
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace scanner {
@@ -12,15 +13,22 @@ namespace {
 
 bool isOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
+constexpr const char* kStreamNames[] = {"standard input", "standard output", "standard error"};
+
 }  // namespace
 
-void prepareProcess() {
+std::optional<Failure> prepareProcess() {
   // Standard input first: open() takes the lowest free descriptor, which is
   // the stream in question once those below it are open.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+  int unfilled = -1;
+  int openError = 0;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO && unfilled < 0; ++fd) {
     if (isOpen(fd)) continue;
     const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened >= 0 && opened != fd) {
+    if (opened < 0) {
+      unfilled = fd;
+      openError = errno;
+    } else if (opened != fd) {
       ::dup2(opened, fd);
       ::close(opened);
     }
@@ -30,6 +38,12 @@ void prepareProcess() {
   // programs we start get the default back (spawnProcess).
   ::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
+  if (unfilled >= 0) {
+    return Failure{std::string(kStreamNames[unfilled]) +
+                   " is closed and the null device cannot take its place: /dev/null: " +
+                   errorText(openError)};
+  }
+  return std::nullopt;
 }
 
 }  // namespace scanner

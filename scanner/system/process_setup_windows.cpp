@@ -6,6 +6,6 @@
 
 namespace scanner {
 
-void prepareProcess() {}
+std::optional<Failure> prepareProcess() { return std::nullopt; }
 
 }  // namespace scanner

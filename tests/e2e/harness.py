@@ -13,7 +13,8 @@ import tempfile
 import time
 import unittest
 
-from sync_traffic import SYNC_PORT, port_is_bound, port_is_free, send_datagram, wait_until  # noqa: F401
+from sync_traffic import (SYNC_PORT, port_holder, port_is_bound, port_is_free,  # noqa: F401
+                          send_datagram, wait_until)
 
 SCANNER = os.environ['SCANNER_BIN']
 SCREEN = (1280, 800)
@@ -79,6 +80,17 @@ def _start_display():
                     'XDG_RUNTIME_DIR'], check=True)
 
 
+def _require_free_port():
+    """The tests bind the sync port: fails at once, naming the holder, when
+    something else on this machine's network has it."""
+    if not port_is_free():
+        raise RuntimeError(
+            'UDP port %d is held by %s; the end-to-end tests need it free. As root, '
+            'tests/e2e/run.sh gives each module a network namespace of its own.'
+            % (SYNC_PORT, port_holder()))
+
+
+_require_free_port()
 _start_display()
 import pyatspi  # noqa: E402  (needs the display and bus above)
 
@@ -150,7 +162,8 @@ class Box:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True, closed_streams=False):
+    def __init__(self, opener=True, env=None, display=True, closed_streams=False, wrapper=(),
+                 **popen):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
@@ -174,9 +187,12 @@ class Scanner:
         self.started = time.monotonic()
         # With closed_streams, as some launchers do: no standard streams at all.
         command = ['/bin/sh', '-c', 'exec "$0" <&- >&- 2>&-', SCANNER] if closed_streams else [SCANNER]
+        # A wrapper runs the scanner in its own setting; it must exec it, so
+        # that the process is the scanner's.
+        command = list(wrapper) + command
         with open(self.stderr_path, 'wb') as err:
             self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
-                                            stdout=err, stderr=err)
+                                            stdout=err, stderr=err, **popen)
 
     # ---- the boxes
 

@@ -35,6 +35,31 @@ def port_is_bound():
         return any(line.split()[1].endswith(':%04X' % SYNC_PORT) for line in list(f)[1:])
 
 
+def port_holder():
+    """Who holds UDP port 38733, as far as this user can read it: "pid N
+    (name)" for each holder found, or a note that it cannot be read."""
+    inodes = set()
+    for table in ('/proc/net/udp', '/proc/net/udp6'):
+        try:
+            with open(table) as f:
+                for line in list(f)[1:]:
+                    fields = line.split()
+                    if fields[1].endswith(':%04X' % SYNC_PORT):
+                        inodes.add('socket:[%s]' % fields[9])
+        except OSError:
+            pass
+    holders = []
+    for pid in filter(str.isdigit, os.listdir('/proc')):
+        try:
+            fds = os.listdir('/proc/%s/fd' % pid)
+            if any(os.readlink('/proc/%s/fd/%s' % (pid, fd)) in inodes for fd in fds):
+                with open('/proc/%s/comm' % pid) as f:
+                    holders.append('pid %s (%s)' % (pid, f.read().strip()))
+        except OSError:
+            continue  # gone, or not ours to read
+    return ', '.join(holders) or 'a process this user cannot see (another user\'s)'
+
+
 def port_is_free():
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         try:

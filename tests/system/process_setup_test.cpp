@@ -37,7 +37,7 @@ TEST(PrepareProcess, PutsTheNullDeviceOnClosedStandardStreams) {
               ::close(0);
               ::close(1);
               ::close(2);
-              prepareProcess();
+              if (prepareProcess()) return 3;
               // The next descriptor opened is no standard stream.
               const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
               return onNullDevice(0) && onNullDevice(1) && onNullDevice(2) && next > 2 ? 0 : 1;
@@ -50,7 +50,7 @@ TEST(PrepareProcess, LeavesOpenStreamsAlone) {
               int pipeEnds[2];
               if (::pipe(pipeEnds) != 0 || ::dup2(pipeEnds[1], 1) != 1) return 2;
               ::close(2);
-              prepareProcess();
+              if (prepareProcess()) return 3;
               // Standard output is still the pipe, and the gap in between is filled.
               return !onNullDevice(1) && ::write(1, "x", 1) == 1 && onNullDevice(2) ? 0 : 1;
             }),

@@ -1,0 +1,173 @@
+"""Runs pushed to the limits a real machine can reach: every end is status 0,
+or status 2 with the fatal stop's report, and nothing stays behind."""
+
+import os
+import resource
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from harness import ScannerTest, port_is_free, send_datagram, wait_until
+
+FATAL = b'halcyonix-scanner: fatal: '
+IS_ROOT = os.geteuid() == 0
+# A user ID of the test's own, with no other process, for the thread limit:
+# it counts every thread of the user, and root is exempt from it.
+LIMITED_UID = 61000 + os.getpid() % 4000
+# A sanitizer's runtime needs descriptors and threads of its own: under one,
+# the limits measure the sanitizer, not the program.
+with open(os.environ['SCANNER_BIN'], 'rb') as program:
+    SANITIZED = any(name in program.read() for name in (b'__asan_init', b'__tsan_init'))
+
+
+def with_limit(limit, value):
+    """A preexec function that lowers `limit` to `value` in the child."""
+    def lower():
+        resource.setrlimit(limit, (value, value))
+    return lower
+
+
+class AbnormalEnds(ScannerTest):
+
+    def private_folder(self, owner=None):
+        folder = tempfile.mkdtemp(prefix='scanner-e2e-private-')
+        if owner is not None:
+            os.chown(folder, owner, owner)
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def assert_status_0_or_fatal_stop(self, scanner, status):
+        self.assertIn(status, (0, 2), scanner.stderr)
+        if status == 2:
+            self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
+
+    def run_to_an_end(self, scanner, timeout=30.0):
+        """Waits until the run ends by itself or shows its progress box, which
+        is then cancelled; returns the exit status."""
+        def ended_or_shown():
+            return scanner.process.poll() is not None or scanner.windows()
+        wait_until(ended_or_shown, timeout, 'the run to end or show a box')
+        if scanner.process.poll() is None:
+            scanner.press('Escape')
+        return scanner.wait_exit(timeout)
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_process_limits_end_with_status_0_or_the_fatal_stop(self):
+        # From 4: with 3, the dynamic loader cannot load the libraries.
+        cases = [('descriptors', resource.RLIMIT_NOFILE, n) for n in range(4, 17)]
+        if IS_ROOT:
+            cases += [('threads', resource.RLIMIT_NPROC, n) for n in range(1, 9)]
+        for kind, limit, value in cases:
+            with self.subTest(kind=kind, limit=value):
+                popen = {'preexec_fn': with_limit(limit, value)}
+                env = {}
+                if limit == resource.RLIMIT_NPROC:
+                    home = self.private_folder(LIMITED_UID)
+                    popen.update(user=LIMITED_UID, group=LIMITED_UID, extra_groups=[])
+                    env = {'HOME': home, 'XDG_RUNTIME_DIR': home}
+                with self.scanner_for_subtest(env=env, **popen) as scanner:
+                    self.assert_status_0_or_fatal_stop(scanner, self.run_to_an_end(scanner))
+                wait_until(port_is_free, 5, 'port 38733 to be free')
+
+    @unittest.skipUnless(IS_ROOT, 'an empty /dev needs a mount namespace (root)')
+    def test_without_a_null_device(self):
+        empty_dev = ['/usr/bin/unshare', '--mount', '--', '/bin/sh', '-c',
+                     '/usr/bin/mount -t tmpfs none /dev && exec "$@"', '-']
+        with self.subTest('a closed standard stream cannot be filled: the fatal stop'):
+            close_input = ['/bin/sh', '-c', 'exec "$@" <&-', '-']
+            with self.scanner_for_subtest(wrapper=empty_dev + close_input) as scanner:
+                self.assertEqual(scanner.wait_exit(), 2)
+                self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
+                self.assertIn(b'standard input', scanner.stderr)
+                self.assertIn(b'null device', scanner.stderr)
+                self.assertTrue(port_is_free())
+        with self.subTest('all streams closed: the fatal stop, its report nowhere'):
+            with self.scanner_for_subtest(wrapper=empty_dev, closed_streams=True) as scanner:
+                self.assertEqual(scanner.wait_exit(), 2)
+                self.assertTrue(port_is_free())
+        with self.subTest('the opener cannot get the null device: the error box names it'):
+            with self.scanner_for_subtest(wrapper=empty_dev) as scanner:
+                scanner.wait_for_progress()
+                send_datagram(b'LN=Lab 3\n')
+                scanner.wait_for_question().click('Yes')
+                box = scanner.wait_for_box('Error opening browser')
+                text = ' '.join(box.labels)
+                self.assertIn('/dev/null', text)
+                self.assertNotIn('xdg-open', text)
+                box.click(box.button_names[0])
+                self.assertEqual(scanner.wait_exit(), 0)
+                self.assertFalse(scanner.opener_started())
+
+    def test_a_display_that_never_answers_ends_in_the_fatal_stop_naming_it(self):
+        # An "X server" on loopback that accepts connections and says nothing.
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(server.close)
+        for number in range(90, 200):
+            try:
+                server.bind(('127.0.0.1', 6000 + number))
+                break
+            except OSError:
+                continue
+        server.listen()
+        held = []
+        self.addCleanup(lambda: [connection.close() for connection in held])
+
+        def accept():
+            try:
+                while True:
+                    held.append(server.accept()[0])
+            except OSError:
+                return  # closed at the end of the test
+        threading.Thread(target=accept, daemon=True).start()
+        display = '127.0.0.1:%d' % number
+        started = time.monotonic()
+        scanner = self.start(env={'DISPLAY': display, 'WAYLAND_DISPLAY': None,
+                                  'GDK_BACKEND': 'x11'})
+        self.assertEqual(scanner.wait_exit(60), 2)
+        self.assertLess(time.monotonic() - started, 40)
+        self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
+        self.assertIn(b'did not answer', scanner.stderr)
+        self.assertIn(display.encode(), scanner.stderr)
+        self.assertTrue(held, 'the scanner never connected')
+        self.assertTrue(port_is_free())
+
+    def test_the_report_names_the_backends_that_were_tried(self):
+        runtime = self.private_folder()  # no Wayland socket in it
+        cases = [
+            ('wayland', [b'Wayland display wayland-0'], [b'X display']),
+            ('bogus', [b"'bogus'", b'GDK_BACKEND'], [b'X display', b'Wayland display']),
+        ]
+        for backend, named, not_named in cases:
+            with self.subTest(GDK_BACKEND=backend):
+                with self.scanner_for_subtest(env={'GDK_BACKEND': backend, 'WAYLAND_DISPLAY': None,
+                                                   'XDG_RUNTIME_DIR': runtime}) as scanner:
+                    self.assertEqual(scanner.wait_exit(), 2)
+                    self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
+                    for text in named:
+                        self.assertIn(text, scanner.stderr)
+                    for text in not_named:
+                        self.assertNotIn(text, scanner.stderr)
+
+    def test_a_run_read_through_accessibility_leaves_the_runtime_folder_as_it_was(self):
+        runtime = self.private_folder()
+        with open(os.path.join(runtime, 'before'), 'w'):
+            pass
+        for way_out in ('Cancel', 'No', 'Yes'):
+            with self.subTest(way_out=way_out):
+                with self.scanner_for_subtest(env={'XDG_RUNTIME_DIR': runtime}) as scanner:
+                    box = scanner.wait_for_progress()
+                    if way_out == 'Cancel':
+                        box.click('Cancel')
+                    else:
+                        send_datagram(b'LN=Lab 3\n')
+                        scanner.wait_for_question().click(way_out)
+                    self.assertEqual(scanner.wait_exit(), 0)
+                    self.assertEqual(os.listdir(runtime), ['before'])
+
+
+if __name__ == '__main__':
+    unittest.main()
