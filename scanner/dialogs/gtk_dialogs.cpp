@@ -19,6 +19,8 @@
 #include "dialogs/application_id.h"
 #include "dialogs/gtk_display_loss.h"
 #include "dialogs/gtk_focus.h"
+#include "dialogs/gtk_question_fit.h"
+#include "dialogs/gtk_yes_guard.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
 
@@ -328,17 +330,24 @@ bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
   Outcome<bool> answered;
-  ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(questionMessage(question, question.name)),
-                    ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
-    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
+  const Question valid{validUtf8(question.title),         validUtf8(question.textBeforeName),
+                       validUtf8(question.name),          validUtf8(question.textAfterName),
+                       validUtf8(question.okLabel),       validUtf8(question.cancelLabel)};
+  ui.value()->post([&answered, q = valid] {
+    const std::string& title = q.title;
+    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title,
+                                         questionMessage(q, q.name));
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
-    GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* okButton =
+        gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
     // The default button looks like one.
     gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
                                 GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_grab_focus(okButton);  // Return answers with the default button
+    gtk_widget_grab_focus(okButton);  // Return answers with the default button, once guarded
+    fitQuestionMessage(dialog, q);
+    guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);

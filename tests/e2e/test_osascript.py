@@ -14,7 +14,6 @@ from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STANDIN = os.path.join(HERE, '..', 'dialogs', 'osascript_standin.py')
-FSI, PDI = '\u2068', '\u2069'
 
 
 class OsascriptScanner(unittest.TestCase):
@@ -63,8 +62,8 @@ class OsascriptScanner(unittest.TestCase):
         question = self.wait_for_call('question')
         self.assertEqual(question['argv'], [
             'Halcyonix found',
-            'Discovered instance \'%sLab "3" & do shell script "id"%s\' at 127.0.0.5. '
-            'Would you like to visit it now?' % (FSI, PDI),
+            'Discovered instance \'Lab "3" & do shell script "id"\' at 127.0.0.5. '
+            'Would you like to visit it now?',
             'Yes', 'No'])
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)

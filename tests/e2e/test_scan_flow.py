@@ -51,8 +51,8 @@ class ScanFlow(ScannerTest):
         question = scanner.wait_for_question()  # the only box: the progress box is gone
         self.assertEqual(question.role, 'alert')
         self.assertIn('Halcyonix found', question.labels)
-        self.assertIn("Discovered instance '%sLab 3%s' at 127.0.0.5. "
-                      'Would you like to visit it now?' % (FSI, PDI), question.labels)
+        self.assertIn("Discovered instance 'Lab 3' at 127.0.0.5. "
+                      'Would you like to visit it now?', question.labels)
         self.assertEqual(question.button_names, ['No', 'Yes'])
 
         scanner.press('Return')
@@ -134,7 +134,7 @@ class ScanFlow(ScannerTest):
         send_datagram(b'LN=first', source='127.0.0.5')
         send_datagram(b'LN=second', source='127.0.0.6')
         question = scanner.wait_for_question()
-        self.assertTrue(any("'%sfirst%s' at 127.0.0.5" % (FSI, PDI) in label
+        self.assertTrue(any("'first' at 127.0.0.5" in label
                             for label in question.labels), question.labels)
         question.click('No')
         self.assert_ended_quietly(scanner)
