@@ -17,6 +17,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
+#include "dialogs/gtk_accessible.h"
 #include "dialogs/gtk_display_loss.h"
 #include "dialogs/gtk_focus.h"
 #include "dialogs/gtk_question_fit.h"
@@ -189,6 +190,8 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   }
   wrapMessageLabels(dialog);
+  dropEmptyLabels(dialog);
+  nameAfterHeadline(dialog, headline);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   // Listed in the taskbar and the window switcher, so that a box shown
@@ -300,6 +303,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
+    describeProgressBar(bar, description);
     gtk_dialog_add_button(GTK_DIALOG(window), "Cancel", GTK_RESPONSE_CANCEL);
 
     state->pulseTimer = g_timeout_add(
