@@ -334,9 +334,9 @@ bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
   Outcome<bool> answered;
-  const Question valid{validUtf8(question.title),         validUtf8(question.textBeforeName),
-                       validUtf8(question.name),          validUtf8(question.textAfterName),
-                       validUtf8(question.okLabel),       validUtf8(question.cancelLabel)};
+  const Question valid{validUtf8(question.title),   validUtf8(question.textBeforeName),
+                       validUtf8(question.name),    validUtf8(question.textAfterName),
+                       validUtf8(question.okLabel), validUtf8(question.cancelLabel)};
   ui.value()->post([&answered, q = valid] {
     const std::string& title = q.title;
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title,

@@ -134,17 +134,23 @@ class YesGuard(ScannerTest):
         question_window = wait_until(
             lambda: next((w for w in scanner.windows() if w != progress_window
                           and _x('xdotool', 'getwindowfocus') == w), None), 5,
-            'the question to take the focus', )
+            'the question to take the focus')
         focused_at = time.monotonic()
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         pressed_after = time.monotonic() - focused_at
         time.sleep(0.3)
+        if os.environ.get('E2E_REPORT'):
+            print('\nReturn pressed %.0f ms after the question took the focus'
+                  % (pressed_after * 1000))
         self.assertLess(pressed_after, 0.3)
         self.assertFalse(scanner.opener_started(), 'a Return within the delay answered Yes')
         self.assertIn(question_window, scanner.windows())
         question = scanner.wait_for_question()
         [yes] = [b for b in question.buttons if b.name == 'Yes']
         wait_until(lambda: is_enabled(yes), 5, 'Yes to take keys')
+        if os.environ.get('E2E_REPORT'):
+            print('Yes took keys %.0f ms after the question took the focus'
+                  % ((time.monotonic() - focused_at) * 1000))
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         self.assertEqual(scanner.wait_exit(), 0)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7'])
