@@ -44,6 +44,21 @@ GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, std::string_view mes
   return natural;
 }
 
+// The height of `message` laid out as `label` lays it out, wrapped at `width`
+// pixels: with the label's own font and settings at the screen's scale. Much
+// cheaper than asking the box, which also lays the text out a character a
+// line for its smallest width: for a long word that takes a second.
+int wrappedHeight(GtkLabel* label, std::string_view message, int width) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), nullptr);
+  pango_layout_set_text(layout, message.data(), static_cast<int>(message.size()));
+  pango_layout_set_wrap(layout, gtk_label_get_line_wrap_mode(label));
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  int height = 0;
+  pango_layout_get_pixel_size(layout, nullptr, &height);
+  g_object_unref(layout);
+  return height;
+}
+
 // The message dialog's second label: its message below the headline.
 GtkLabel* messageLabel(GtkWidget* box) {
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
@@ -73,20 +88,38 @@ void fitQuestionMessage(GtkWidget* box, const Question& question) {
 
   // First the width: a line of the message must fit across, so on a narrow
   // screen (or at a large text scale) the label wraps at fewer characters.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const int width = naturalSize(box, label, whole).width;
+  // It is measured around a stand-in name of short words, long enough to
+  // wrap, which shows the label at its widest.
+  std::string standIn;
+  for (int i = 0; i < 2 * gtk_label_get_max_width_chars(label); ++i) standIn += "x ";
+  const std::string frame = questionMessage(question, standIn);
+  GtkRequisition framed = naturalSize(box, label, frame);
+  for (int attempt = 0; attempt < 4 && framed.width > maxWidth; ++attempt) {
     const int chars = gtk_label_get_max_width_chars(label);
-    if (width <= maxWidth || chars <= kNarrowestWidthChars) break;
+    if (chars <= kNarrowestWidthChars) break;
     gtk_label_set_max_width_chars(
         label, std::max(kNarrowestWidthChars, static_cast<int>(static_cast<long long>(chars) *
-                                                               maxWidth / width)));
+                                                               maxWidth / framed.width)));
+    framed = naturalSize(box, label, frame);
   }
 
-  // Then the height: as much of the name as lets the whole box fit.
-  const std::string name = shortenedToFit(question.name, [&](std::string_view shown) {
+  // Then the height: as much of the name as lets the whole box fit, measured
+  // as the label wraps it, with the rest of the box as it is around the frame.
+  int labelWidth = 0;
+  gtk_widget_get_preferred_width(GTK_WIDGET(label), nullptr, &labelWidth);
+  const int aroundLabel = framed.height - wrappedHeight(label, frame, labelWidth);
+  const auto fitsAsLaidOut = [&](std::string_view shown) {
+    return aroundLabel + wrappedHeight(label, questionMessage(question, shown), labelWidth) <=
+           maxHeight;
+  };
+  const auto fitsInTheBox = [&](std::string_view shown) {
     const GtkRequisition size = naturalSize(box, label, questionMessage(question, shown));
     return size.width <= maxWidth && size.height <= maxHeight;
-  });
+  };
+  std::string name = shortenedToFit(question.name, fitsAsLaidOut);
+  // The box itself has the last word; it differs from the estimate only when
+  // a single cluster is wider than the label.
+  if (!fitsInTheBox(name)) name = shortenedToFit(question.name, fitsInTheBox);
   gtk_label_set_text(label, questionMessage(question, name).c_str());
 }
 
