@@ -338,10 +338,8 @@ bool ask(const Question& question) {
                        validUtf8(question.name),    validUtf8(question.textAfterName),
                        validUtf8(question.okLabel), validUtf8(question.cancelLabel)};
   ui.value()->post([&answered, q = valid] {
-    const std::string& title = q.title;
-    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title,
+    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, q.title,
                                          questionMessage(q, q.name));
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
     GtkWidget* okButton =
         gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
