@@ -6,7 +6,8 @@ import subprocess
 import time
 import unittest
 
-from harness import APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, send_datagram
+from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, is_enabled,
+                     send_datagram, wait_until)
 
 
 def shown(text):
@@ -87,7 +88,10 @@ class ScanFlow(ScannerTest):
                                    text=True).stdout
             self.assertNotIn('SKIP_TASKBAR', state)
             self.assertNotIn('SKIP_PAGER', state)
-        # "Yes", the default, is drawn as the suggested action: unlike "No".
+        # "Yes", the default, is drawn as the suggested action once it takes keys: unlike "No".
+        [yes_button] = [b for b in question.buttons if b.name == 'Yes']
+        wait_until(lambda: is_enabled(yes_button), 5, 'Yes to take keys')
+        time.sleep(0.2)  # drawn as it now is
         yes, no = (blueness(question.extents(b)) for b in
                    sorted(question.buttons, key=lambda b: b.name != 'Yes'))
         self.assertGreater(yes - no, 40, 'Yes is not marked as the default (%d vs %d)' % (yes, no))
