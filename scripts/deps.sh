@@ -22,6 +22,9 @@ test_packages=(
   mutter
   # a test locale whose character set is not UTF-8 (localedef and the German texts)
   locales libc-l10n
+  # fonts of wide and tall scripts for the question box's fit, and the Unicode
+  # data the character tables are generated from (scripts/unicode_marks.py)
+  fonts-noto-core unicode-data
   # the benchmark: its baseline and its X event watcher
   zenity python3-xlib
   # a Wayland compositor for the end-to-end tests, and the checks of the package

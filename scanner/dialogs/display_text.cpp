@@ -1,5 +1,6 @@
 #include "dialogs/display_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -125,8 +126,12 @@ std::string isolatedForDisplay(std::string_view bytes) {
       collapseBlankRuns(capClusters(visibleCharacters(bytes, openIsolates)));
   std::string out;
   out.reserve(bytes.size() + 16);
-  appendUtf8(out, kFirstStrongIsolate);
+  // A name that cannot reorder anything is shown bare: fonts without the
+  // isolates' glyphs would draw them as boxes around every plain name.
+  const bool isolated = std::any_of(shown.begin(), shown.end(), canReorder);
+  if (isolated) appendUtf8(out, kFirstStrongIsolate);
   for (const char32_t c : shown) appendUtf8(out, c);
+  if (!isolated) return out;
   for (; openIsolates > 0; --openIsolates) appendUtf8(out, kPopDirectionalIsolate);
   // The closing isolate also ends every embedding and override opened inside.
   appendUtf8(out, kPopDirectionalIsolate);

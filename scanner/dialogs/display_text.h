@@ -18,10 +18,11 @@ inline constexpr std::size_t kMaxJamoPerCluster = 6;
 
 // Returns `bytes` as valid UTF-8 to be embedded in a left-to-right sentence:
 // invalid bytes become U+FFFD, control characters and line or paragraph
-// separators become visible marks (U+2400 to U+2421, or U+FFFD), and the
-// whole is isolated between U+2068 and U+2069 with every bidirectional
-// isolate it opens closed inside, so nothing in it can reorder or break the
-// text around it. So that it cannot hide or push away the text after it, a
+// separators become visible marks (U+2400 to U+2421, or U+FFFD), and a name
+// that holds a character able to reorder text (see canReorder()) is isolated
+// between U+2068 and U+2069 with every bidirectional isolate it opens closed
+// inside, so nothing in it can reorder or break the text around it; any
+// other name is shown without them. So that it cannot hide or push away the text after it, a
 // run of two or more blank-looking characters becomes one space, a character
 // keeps at most kMaxMarksPerCluster combining marks (and characters
 // prepended to it), a chain of characters

@@ -18,11 +18,14 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
+#include "dialogs/gtk_accessible.h"
 #include "dialogs/gtk_display_loss.h"
 #include "dialogs/gtk_display_names.h"
 #include "dialogs/gtk_glib_log.h"
 #include "dialogs/gtk_socket_files.h"
 #include "dialogs/gtk_focus.h"
+#include "dialogs/gtk_question_fit.h"
+#include "dialogs/gtk_yes_guard.h"
 #include "system/thread_name.h"
 #include "system/unique_fd.h"
 
@@ -196,6 +199,8 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.c_str());
   }
   wrapMessageLabels(dialog);
+  dropEmptyLabels(dialog);
+  nameAfterHeadline(dialog, headline);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   // Listed in the taskbar and the window switcher, so that a box shown
@@ -308,6 +313,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
+    describeProgressBar(bar, description);
     gtk_dialog_add_button(GTK_DIALOG(window), "Cancel", GTK_RESPONSE_CANCEL);
 
     state->pulseTimer = g_timeout_add(
@@ -338,17 +344,22 @@ bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
   Outcome<bool> answered;
-  ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(questionMessage(question, question.name)),
-                    ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
-    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
-    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    gtk_dialog_add_button(GTK_DIALOG(dialog), cancel.c_str(), GTK_RESPONSE_CANCEL);
-    GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog), ok.c_str(), GTK_RESPONSE_OK);
+  const Question valid{validUtf8(question.title),   validUtf8(question.textBeforeName),
+                       validUtf8(question.name),    validUtf8(question.textAfterName),
+                       validUtf8(question.okLabel), validUtf8(question.cancelLabel)};
+  ui.value()->post([&answered, q = valid] {
+    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, q.title,
+                                         questionMessage(q, q.name));
+    gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* okButton =
+        gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
     // The default button looks like one.
     gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
                                 GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_grab_focus(okButton);  // Return answers with the default button
+    gtk_widget_grab_focus(okButton);  // Return answers with the default button, once guarded
+    fitQuestionMessage(dialog, q);
+    guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);

@@ -9,12 +9,19 @@ bool isCombiningMark(char32_t c);
 
 // Draws nothing or only space: spaces of every width (Zs), format characters
 // (Cf: zero-width spaces and joiners, word joiner, BOM, bidirectional marks,
-// tags, ...), the braille blank and the Hangul fillers. The bidirectional
-// embeddings, overrides and isolates are not counted here: see
-// isBidiControl().
+// tags, ...), every default-ignorable code point (assigned or not: the Hangul
+// fillers, U+2065, U+FFF0 to U+FFF8, U+E0000 to U+E0FFF, ...) and the braille
+// blank. The combining marks among the ignorables (variation selectors, ...)
+// are counted as marks instead, and the bidirectional embeddings, overrides
+// and isolates are not counted here: see isBidiControl().
 bool isBlankLooking(char32_t c);
 
 // A bidirectional embedding, override or isolate, or the end of one.
 bool isBidiControl(char32_t c);
+
+// Can reorder the text around it: a character of bidirectional class R, AL
+// or AN (right-to-left letters and marks, Arabic digits; unassigned code
+// points at their blocks' defaults), or a bidirectional control.
+bool canReorder(char32_t c);
 
 }  // namespace scanner::dialogs

@@ -21,7 +21,8 @@ std::string repeated(const std::string& text, std::size_t times) {
 struct Case {
   const char* what;
   std::string name;
-  std::string shown;  // between the isolating FSI ... PDI
+  std::string shown;
+  bool isolated = false;  // the shown text stands between FSI and PDI
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
@@ -29,7 +30,8 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 class IsolatedForDisplay : public testing::TestWithParam<Case> {};
 
 TEST_P(IsolatedForDisplay, ShowsTheNameAsSafeText) {
-  EXPECT_EQ(isolatedForDisplay(GetParam().name), FSI + GetParam().shown + PDI);
+  const Case& c = GetParam();
+  EXPECT_EQ(isolatedForDisplay(c.name), c.isolated ? FSI + c.shown + PDI : c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,6 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"plain_text_is_kept", "Lab 3", "Lab 3"},
         Case{"empty_name", "", ""},
+        // Isolated only when something in it can reorder the sentence.
+        Case{"european_digits_and_punctuation_are_not_isolated", "Lab-3 (2.0)", "Lab-3 (2.0)"},
+        Case{"hebrew_letters_are_isolated", "\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD",
+             true},
+        Case{"arabic_letters_are_isolated", "Lab \u0645", "Lab \u0645", true},
+        Case{"arabic_digits_are_isolated", "Lab \u0663", "Lab \u0663", true},
+        Case{"a_right_to_left_mark_alone_is_isolated", "Lab\u200F3", "Lab\u200F3", true},
+        Case{"an_arabic_letter_mark_alone_is_isolated", "Lab\u061C3", "Lab\u061C3", true},
+        Case{"an_embedding_is_isolated", "\u202Aab", "\u202Aab", true},
+        Case{"unassigned_right_to_left_code_points_are_isolated", "a\u05FF", "a\u05FF", true},
         Case{"valid_utf8_is_kept", "Labor Zürich \u6771\u4eac", "Labor Zürich \u6771\u4eac"},
         Case{"markup_is_just_text", "<b>Lab</b> &amp;", "<b>Lab</b> &amp;"},
         Case{"invalid_bytes_become_replacement", "a\xff" "b\xc3", "a\uFFFD" "b\uFFFD"},
@@ -47,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"delete_is_visible", "x\x7f", "x\u2421"},
         Case{"c1_controls_and_separators_are_replaced", "\u0085|\u2028|\u2029",
              "\uFFFD|\uFFFD|\uFFFD"},
-        Case{"overrides_stay_inside_the_isolate", "\u202Eevil", "\u202Eevil"},
-        Case{"a_stray_closing_isolate_cannot_end_ours", "\u2069\u202Eevil", "\uFFFD\u202Eevil"},
-        Case{"isolates_it_opens_are_closed", "\u2067abc\u2066", "\u2067abc\u2066" "\u2069\u2069"},
-        Case{"balanced_isolates_are_kept", "\u2067a\u2069b", "\u2067a\u2069b"},
+        Case{"overrides_stay_inside_the_isolate", "\u202Eevil", "\u202Eevil", true},
+        Case{"a_stray_closing_isolate_cannot_end_ours", "\u2069\u202Eevil", "\uFFFD\u202Eevil", true},
+        Case{"isolates_it_opens_are_closed", "\u2067abc\u2066", "\u2067abc\u2066" "\u2069\u2069", true},
+        Case{"balanced_isolates_are_kept", "\u2067a\u2069b", "\u2067a\u2069b", true},
         // Blank-looking runs: one space, wherever they stand.
         Case{"single_blanks_are_kept", "a b\u00A0c\u200Bd", "a b\u00A0c\u200Bd"},
         Case{"a_run_of_spaces_is_one_space", "Lab   3    ", "Lab 3 "},
@@ -66,12 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
              "Lab 3' at 192.168.1.20. Would you like to visit it now?" + std::string(300, ' ') +
                  "\u3000\u2800\u200B\u00A0",
              "Lab 3' at 192.168.1.20. Would you like to visit it now? "},
+        Case{"default_ignorables_are_blank",
+             "Lab" + repeated("\u2065\uFFF0\uFFF8\U000E0000\U000E0080\U000E0FFF", 50) + "3",
+             "Lab 3"},
+        Case{"variation_selectors_stay_with_their_emoji", "\u2764\uFE0F\u200D\U0001F525 x",
+             "\u2764\uFE0F\u200D\U0001F525 x"},
         Case{"controls_become_pictures_before_runs_are_counted", "a\t\tb", "a\u2409\u2409b"},
         Case{"bidi_controls_in_a_run_are_kept_behind_its_space", "a \u202E \u2067 b",
-             "a \u202E\u2067b\u2069"},
+             "a \u202E\u2067b\u2069", true},
         // Clusters: a few marks per character, short joined chains.
         Case{"real_clusters_are_kept", "e\u0302\u0303 \u05E9\u05BC\u05C1\u05B8\u0591",
-             "e\u0302\u0303 \u05E9\u05BC\u05C1\u05B8\u0591"},
+             "e\u0302\u0303 \u05E9\u05BC\u05C1\u05B8\u0591", true},
         Case{"marks_beyond_the_cap_are_dropped", "a" + repeated("\u0301", 300) + "b",
              "a" + repeated("\u0301", kMaxMarksPerCluster) + "b"},
         Case{"spacing_marks_count_too", "\u0915" + repeated("\u0903", 20),

@@ -99,6 +99,11 @@ import pyatspi  # noqa: E402  (needs the display and bus above)
 pyatspi.Registry.getDesktop(0).childCount
 
 
+def is_enabled(accessible):
+    """Whether a control takes keys and clicks (a question's Yes does not at first)."""
+    return accessible.getState().contains(pyatspi.STATE_SENSITIVE)
+
+
 class Box:
     """One of the scanner's windows as the accessibility tree shows it."""
 
@@ -150,7 +155,9 @@ class Box:
         return self
 
     def click(self, name):
+        """Clicks button `name` as a user would: once it takes clicks."""
         button = next(b for b in self.buttons if b.name == name)
+        wait_until(lambda: is_enabled(button), 5, '%s to take clicks' % name)
         action = button.queryAction()
         for i in range(action.nActions):
             if action.getName(i) == 'click':
@@ -247,9 +254,16 @@ class Scanner:
             capture_output=True, text=True).stdout.split()
 
     def press(self, key):
-        """Presses `key` in the scanner's newest window on screen."""
+        """Presses `key` in the scanner's newest window on screen, as a user
+        would: once its buttons take keys."""
         window = wait_until(self.windows, what='a mapped window')[-1]
-        subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
+        focused = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True,
+                                 text=True).stdout.strip()
+        if focused != window:
+            subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
+            time.sleep(0.2)  # the box hears of its focus, and holds its Yes again
+        wait_until(lambda: all(is_enabled(b) for box in self.boxes() for b in box.buttons), 5,
+                   'the buttons to take keys')
         subprocess.run(['xdotool', 'key', '--clearmodifiers', key], check=True)
 
     # ---- the end

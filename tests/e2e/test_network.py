@@ -29,7 +29,7 @@ class NetworkFaults(ScannerTest):
 
         send_datagram(b'LN=real', source='127.0.0.8')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%sreal%s' at 127.0.0.8%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance 'real' at 127.0.0.8%s" % QUESTION_END,
                       question.labels)
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)
@@ -40,7 +40,7 @@ class NetworkFaults(ScannerTest):
         for host in range(10, 60):
             send_datagram(b'LN=host %d' % host, source='127.0.0.%d' % host)
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%shost 10%s' at 127.0.0.10%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance 'host 10' at 127.0.0.10%s" % QUESTION_END,
                       question.labels)
         time.sleep(0.5)
         self.assertEqual(len(scanner.boxes()), 1)
@@ -52,7 +52,7 @@ class NetworkFaults(ScannerTest):
         wait_until(port_is_bound, 5, 'the scanner to bind the sync port')
         send_datagram(b'LN=early')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%searly%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance 'early' at 127.0.0.1%s" % QUESTION_END,
                       question.labels)
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)
@@ -83,8 +83,13 @@ class NetworkFaults(ScannerTest):
                 send_datagram(b'LN=' + name + b'\nX=1', source='127.0.0.42')
                 question = scanner.wait_for_question().wait_settled()
                 [label] = [b for b in question.label_nodes if b.name.startswith('Discovered')]
-                self.assertTrue(label.name.endswith("%s' at 127.0.0.42%s" % (PDI, QUESTION_END)),
+                # Isolated only when it holds what can reorder the sentence.
+                isolated = what in ('override', 'stray isolate end', 'open isolates',
+                                    'right-to-left text')
+                self.assertTrue(label.name.endswith("%s' at 127.0.0.42%s"
+                                                    % (PDI if isolated else '', QUESTION_END)),
                                 repr(label.name))
+                self.assertEqual(FSI in label.name, isolated, repr(label.name))
                 self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
                 scanner.press('Escape')
                 self.assert_ended_quietly(scanner)

@@ -17,7 +17,6 @@ import unittest
 from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FSI, PDI = '\u2068', '\u2069'
 # The program's guard: how long "Yes" takes no key after the question is key.
 GUARD = 0.5
 
@@ -74,7 +73,7 @@ class OsascriptScanner(unittest.TestCase):
         send_datagram(b'LN=Lab "3" & do shell script "id"\n', source='127.0.0.5')
         question = self.wait_for_call('question')
         name = 'Lab "3" & do shell script "id"'
-        self.assertIn(question['argv'][2], (name, FSI + name + PDI))
+        self.assertEqual(question['argv'][2], name)
         self.assertEqual(question['argv'][:2] + question['argv'][3:], [
             'Halcyonix found', "Discovered instance '",
             "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%f' % GUARD])
@@ -140,7 +139,7 @@ class OsascriptScanner(unittest.TestCase):
                 if len(name) > 5:
                     self.assertTrue(text.endswith('\u2026' + tail), text[-80:])
                 else:
-                    self.assertIn("'Lab 3'", text.replace(FSI, '').replace(PDI, ''))
+                    self.assertIn("'Lab 3'", text)
 
     def test_no_ends_the_run_without_opening_anything(self):
         scanner = self.start(OSASCRIPT_ANSWER='cancel')

@@ -6,7 +6,8 @@ import subprocess
 import time
 import unittest
 
-from harness import APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, send_datagram
+from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, is_enabled,
+                     send_datagram, wait_until)
 
 
 def shown(text):
@@ -51,8 +52,8 @@ class ScanFlow(ScannerTest):
         question = scanner.wait_for_question()  # the only box: the progress box is gone
         self.assertEqual(question.role, 'alert')
         self.assertIn('Halcyonix found', question.labels)
-        self.assertIn("Discovered instance '%sLab 3%s' at 127.0.0.5. "
-                      'Would you like to visit it now?' % (FSI, PDI), question.labels)
+        self.assertIn("Discovered instance 'Lab 3' at 127.0.0.5. "
+                      'Would you like to visit it now?', question.labels)
         self.assertEqual(question.button_names, ['No', 'Yes'])
 
         scanner.press('Return')
@@ -87,7 +88,10 @@ class ScanFlow(ScannerTest):
                                    text=True).stdout
             self.assertNotIn('SKIP_TASKBAR', state)
             self.assertNotIn('SKIP_PAGER', state)
-        # "Yes", the default, is drawn as the suggested action: unlike "No".
+        # "Yes", the default, is drawn as the suggested action once it takes keys: unlike "No".
+        [yes_button] = [b for b in question.buttons if b.name == 'Yes']
+        wait_until(lambda: is_enabled(yes_button), 5, 'Yes to take keys')
+        time.sleep(0.2)  # drawn as it now is
         yes, no = (blueness(question.extents(b)) for b in
                    sorted(question.buttons, key=lambda b: b.name != 'Yes'))
         self.assertGreater(yes - no, 40, 'Yes is not marked as the default (%d vs %d)' % (yes, no))
@@ -134,7 +138,7 @@ class ScanFlow(ScannerTest):
         send_datagram(b'LN=first', source='127.0.0.5')
         send_datagram(b'LN=second', source='127.0.0.6')
         question = scanner.wait_for_question()
-        self.assertTrue(any("'%sfirst%s' at 127.0.0.5" % (FSI, PDI) in label
+        self.assertTrue(any("'first' at 127.0.0.5" in label
                             for label in question.labels), question.labels)
         question.click('No')
         self.assert_ended_quietly(scanner)

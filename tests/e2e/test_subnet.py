@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from harness import FSI, PDI, SYNC_PORT, ScannerTest
+from harness import SYNC_PORT, ScannerTest
 
 SEND_BROADCAST = '''
 import socket, sys
@@ -30,8 +30,8 @@ class SubnetBroadcast(ScannerTest):
         scanner.wait_for_progress()
         broadcast_from_instance('ID=42\nLN=Lab 3\n')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%sLab 3%s' at %s. Would you like to visit it now?"
-                      % (FSI, PDI, address), question.labels)
+        self.assertIn("Discovered instance 'Lab 3' at %s. Would you like to visit it now?"
+                      % address, question.labels)
         scanner.press('Return')
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://' + address])

@@ -6,7 +6,7 @@ import unittest
 
 os.environ['E2E_DISPLAY_SERVER'] = 'wayland'
 
-from harness import FSI, PDI, ScannerTest, send_datagram  # noqa: E402
+from harness import ScannerTest, send_datagram  # noqa: E402
 
 
 class Wayland(ScannerTest):
@@ -17,8 +17,8 @@ class Wayland(ScannerTest):
         self.assertIn('Cancel', progress.button_names)
         send_datagram(b'LN=Lab 3\n', source='127.0.0.5')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%sLab 3%s' at 127.0.0.5. "
-                      'Would you like to visit it now?' % (FSI, PDI), question.labels)
+        self.assertIn("Discovered instance 'Lab 3' at 127.0.0.5. "
+                      'Would you like to visit it now?', question.labels)
         self.assertEqual([b for b in question.button_names if b in ('No', 'Yes')], ['No', 'Yes'])
         question.click('Yes')
         self.assertEqual(scanner.wait_exit(), 0)

@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import HERE, SYNC_PORT, ScannerTest, send_datagram, wait_until
+from harness import HERE, SYNC_PORT, ScannerTest, is_enabled, send_datagram, wait_until
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
 _window_manager = None
@@ -94,6 +94,11 @@ class FocusUnderAWindowManager(ScannerTest):
         return wait_until(lambda: [w for w in scanner.windows() if w != progress_window], 5,
                           'the question\'s window')[-1]
 
+    def wait_until_yes_takes_keys(self):
+        """The user reads the question: its Yes takes no key for a moment after it has the focus."""
+        [yes] = [b for b in self.question.buttons if b.name == 'Yes']
+        wait_until(lambda: is_enabled(yes), 5, 'Yes to take keys')
+
     def test_the_first_box_of_a_run_takes_the_focus(self):
         for first in ('progress box', 'error box'):
             with self.subTest(first=first):
@@ -124,6 +129,7 @@ class FocusUnderAWindowManager(ScannerTest):
         question = self.question_window(scanner, progress)
         wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
         self.assertNotIn('SKIP_TASKBAR', net_wm_state(question))
+        self.wait_until_yes_takes_keys()
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
 
         # Yes: the (missing) URL opener is reported, in a box that follows the focus.
@@ -166,6 +172,7 @@ class FocusUnderAWindowManager(ScannerTest):
         subprocess.run(['xdotool', 'windowactivate', '--sync', question], check=True)
         wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
         self.assertFalse(is_urgent(question))
+        self.wait_until_yes_takes_keys()
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <pango/pango.h>
 
 #include "dialogs/display_text.h"
 #include "discovery/broadcast.h"
@@ -130,6 +131,57 @@ bool marksCapped(const std::vector<char32_t>& text) {
   return true;
 }
 
+// Whether byte offset `at` of `text` (valid UTF-8) is a grapheme-cluster
+// boundary, as Pango's text layout finds them.
+bool isClusterBoundary(const std::string& text, std::size_t at) {
+  const glong chars = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1,
+                      pango_language_from_string("en"), attrs.data(),
+                      static_cast<int>(attrs.size()));
+  return attrs[static_cast<std::size_t>(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + at))]
+      .is_cursor_position;
+}
+
+bool isCloser(char32_t c) { return c == 0x202C || c == 0x2069; }
+
+// The name shortened to a budget of bytes taken from the input: either the
+// whole name, or a beginning of it cut between clusters, its bidirectional
+// controls closed, then the ellipsis; found with few measurements.
+void checkShortened(const std::string& name, std::size_t budget) {
+  int measured = 0;
+  const std::string shortened =
+      scanner::dialogs::shortenedToFit(name, [&](std::string_view candidate) {
+        ++measured;
+        return candidate.size() <= budget;
+      });
+  int bits = 0;
+  for (std::size_t n = name.size(); n > 0; n >>= 1) ++bits;
+  check(measured <= bits + 2, "the name is measured a logarithmic number of times");
+  if (name.size() <= budget) {
+    check(shortened == name, "a name that fits is shown whole");
+    return;
+  }
+  const std::string_view ellipsis = scanner::dialogs::kEllipsis;
+  check(shortened.size() >= ellipsis.size() &&
+            shortened.compare(shortened.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0,
+        "a shortened name ends with the ellipsis");
+  const std::string kept = shortened.substr(0, shortened.size() - ellipsis.size());
+  check(shortened.size() <= budget || shortened == ellipsis,
+        "the shortened name fits, or is the ellipsis alone");
+  std::size_t common = 0;
+  while (common < kept.size() && common < name.size() && kept[common] == name[common]) ++common;
+  while (common > 0 && (static_cast<unsigned char>(name[common]) & 0xC0) == 0x80) --common;
+  std::vector<char32_t> rest;
+  check(decodeUtf8(std::string_view(kept).substr(common), rest), "the shortened name is UTF-8");
+  for (char32_t c : rest) check(isCloser(c), "only closers follow the name's kept beginning");
+  check(common < name.size(), "a shortened name leaves something out");
+  check(isClusterBoundary(name, common), "the name is cut between clusters");
+  std::vector<char32_t> keptChars;
+  check(decodeUtf8(kept, keptChars), "the shortened name is UTF-8");
+  check(bidiClosed(keptChars), "the shortened name closes what it opens");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -162,5 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char32_t c : name) check(!breaksTheLine(c), "no control or separator is shown raw");
   check(noBlankRuns(name), "no run of blank-looking characters is longer than one");
   check(marksCapped(name), "no character carries more combining marks than the cap");
+
+  // Shortened to fit, as a backend does with its own measure: a budget in bytes.
+  const std::size_t budget = static_cast<std::size_t>(data[0]) * 4;
+  checkShortened(question.name, budget);
+  const std::string shortenedMessage = scanner::dialogs::questionMessage(
+      question, scanner::dialogs::shortenedToFit(
+                    question.name, [&](std::string_view s) { return s.size() <= budget; }));
+  check(shortenedMessage.compare(0, prefix.size(), prefix) == 0 &&
+            shortenedMessage.compare(shortenedMessage.size() - suffix.size(), suffix.size(),
+                                     suffix) == 0,
+        "the tail follows the shortened name");
   return 0;
 }

@@ -20,12 +20,12 @@ TEST(QuestionText, NamesTheInstanceAndItsAddressWithTheNamesExactBytes) {
             "Discovered instance 'x\r\xff' at 192.168.1.20. Would you like to visit it now?");
 }
 
-TEST(VisitQuestion, AsksWithYesAsTheDefaultAndTheNameIsolated) {
+TEST(VisitQuestion, AsksWithYesAsTheDefaultAndTheNameShownSafely) {
   const dialogs::Question question = visitQuestion({kLab, "Lab 3\n"});
   EXPECT_EQ(question.title, "Halcyonix found");
-  EXPECT_EQ(question.name, "\u2068Lab 3\u240A\u2069");
+  EXPECT_EQ(question.name, "Lab 3\u240A");
   EXPECT_EQ(dialogs::questionMessage(question, question.name),
-            "Discovered instance '\u2068Lab 3\u240A\u2069' at 192.168.1.20. "
+            "Discovered instance 'Lab 3\u240A' at 192.168.1.20. "
             "Would you like to visit it now?");
   EXPECT_EQ(dialogs::questionMessage(question, "L\u2026"),
             "Discovered instance 'L\u2026' at 192.168.1.20. Would you like to visit it now?");

@@ -3,7 +3,7 @@
 import time
 import unittest
 
-from wine_harness import (FSI, PDI, WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
+from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
                           wait_until)
 
 QUESTION_END = '. Would you like to visit it now?'
@@ -24,7 +24,7 @@ class ScanFlow(ScannerTest):
         self.assertEqual(question.title, WINDOW_TITLE)
         self.assertEqual(question.labels, [
             'Halcyonix found',
-            "Discovered instance '%sLab 3%s' at 127.0.0.5%s" % (FSI, PDI, QUESTION_END)])
+            "Discovered instance 'Lab 3' at 127.0.0.5%s" % QUESTION_END])
         self.assertEqual(question.buttons, ['No', 'Yes'])
         self.assertEqual(question.default_buttons, ['Yes'])
         self.assertEqual(question.progress_bars, 0)
@@ -90,7 +90,7 @@ class ScanFlow(ScannerTest):
         send_datagram(b'LN=first', source='127.0.0.5')
         send_datagram(b'LN=second', source='127.0.0.6')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%sfirst%s' at 127.0.0.5%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance 'first' at 127.0.0.5%s" % QUESTION_END,
                       question.labels)
         time.sleep(0.5)
         self.assertEqual(len(boxes()), 1)
@@ -103,7 +103,7 @@ class ScanFlow(ScannerTest):
         send_datagram(b'')  # an empty datagram is passed over
         send_datagram(b'hello')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%s<unknown>%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance '<unknown>' at 127.0.0.1%s" % QUESTION_END,
                       question.labels)
         question.press('escape')
         self.assert_ended_quietly(scanner)
@@ -118,8 +118,8 @@ class ScanFlow(ScannerTest):
                 payload += b'n' * (1500 - len(payload))
                 send_datagram(payload, source='127.0.0.9')
                 question = scanner.wait_for_question()
-                self.assertIn("Discovered instance '%s%s%s' at 127.0.0.9%s"
-                              % (FSI, name, PDI, QUESTION_END), question.labels)
+                self.assertIn("Discovered instance '%s' at 127.0.0.9%s"
+                              % (name, QUESTION_END), question.labels)
                 question.press('escape')
                 self.assert_ended_quietly(scanner)
 
@@ -142,7 +142,7 @@ class ScanFlow(ScannerTest):
         name = '<a href="http://evil.invalid/">click</a>'
         send_datagram(b'LN=' + name.encode())
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%s%s%s' at 127.0.0.1%s" % (FSI, name, PDI, QUESTION_END),
+        self.assertIn("Discovered instance '%s' at 127.0.0.1%s" % (name, QUESTION_END),
                       question.labels)
         self.assertNotIn('SysLink', [c['class'] for c in question.controls])
         question.press('escape')
@@ -153,7 +153,7 @@ class ScanFlow(ScannerTest):
         wait_until(lambda: not port_is_free(), 15, 'the scanner to bind the sync port')
         send_datagram(b'LN=early')
         question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '%searly%s' at 127.0.0.1%s" % (FSI, PDI, QUESTION_END),
+        self.assertIn("Discovered instance 'early' at 127.0.0.1%s" % QUESTION_END,
                       question.labels)
         question.press('escape')
         self.assert_ended_quietly(scanner)

@@ -1,0 +1,53 @@
+#include "dialogs/gtk_accessible.h"
+
+namespace scanner::dialogs {
+
+namespace {
+
+// The progress bars' own state set, before the busy states are added.
+AtkStateSet* (*progressBarStates)(AtkObject*) = nullptr;
+
+// A pulsing bar has no value to report: it is busy for as long as it lasts.
+AtkStateSet* indeterminateStates(AtkObject* bar) {
+  AtkStateSet* states = progressBarStates(bar);
+  atk_state_set_add_state(states, ATK_STATE_INDETERMINATE);
+  atk_state_set_add_state(states, ATK_STATE_BUSY);
+  return states;
+}
+
+}  // namespace
+
+void nameAfterHeadline(GtkWidget* box, const std::string& headline) {
+  gtk_window_set_title(GTK_WINDOW(box), headline.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(box), headline.c_str());
+}
+
+void describeProgressBar(GtkWidget* bar, GtkWidget* description) {
+  AtkObject* accessible = gtk_widget_get_accessible(bar);
+  AtkObject* label = gtk_widget_get_accessible(description);
+  atk_object_set_name(accessible, gtk_label_get_text(GTK_LABEL(description)));
+  atk_object_add_relationship(accessible, ATK_RELATION_LABELLED_BY, label);
+  atk_object_add_relationship(label, ATK_RELATION_LABEL_FOR, accessible);
+  // Every bar the boxes show pulses: their accessible class reports them all so.
+  AtkObjectClass* barClass = ATK_OBJECT_GET_CLASS(accessible);
+  if (barClass->ref_state_set != indeterminateStates) {
+    progressBarStates = barClass->ref_state_set;
+    barClass->ref_state_set = indeterminateStates;
+  }
+}
+
+void dropEmptyLabels(GtkWidget* box) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  for (GList* child = children; child != nullptr; child = child->next) {
+    GtkWidget* widget = GTK_WIDGET(child->data);
+    if (!GTK_IS_LABEL(widget) || *gtk_label_get_text(GTK_LABEL(widget)) != '\0') continue;
+    // The dialog still refers to its label: the box keeps it alive, unparented.
+    g_object_set_data_full(G_OBJECT(box), "scanner-dropped-label", g_object_ref(widget),
+                           g_object_unref);
+    gtk_container_remove(GTK_CONTAINER(area), widget);
+  }
+  g_list_free(children);
+}
+
+}  // namespace scanner::dialogs

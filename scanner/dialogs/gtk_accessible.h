@@ -1,0 +1,24 @@
+// What screen readers hear of the GTK boxes: each named after its headline,
+// the progress bar after the box's description and busy without a value,
+// and no empty label.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace scanner::dialogs {
+
+// Gives `box` its headline as its window title and its accessible name, in
+// place of a generic one ("Question", "Error", or none). On the UI thread.
+void nameAfterHeadline(GtkWidget* box, const std::string& headline);
+
+// Names `bar` after `description`, the label that describes it, and reports
+// it as indeterminate and busy rather than as a bar at 0 %. On the UI thread.
+void describeProgressBar(GtkWidget* bar, GtkWidget* description);
+
+// Takes the labels of message dialog `box` that hold no text out of the box,
+// and with them out of the accessibility tree. On the UI thread.
+void dropEmptyLabels(GtkWidget* box);
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,126 @@
+#include "dialogs/gtk_question_fit.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "dialogs/display_text.h"
+
+namespace scanner::dialogs {
+
+namespace {
+
+// The share of the work area the box may take in each direction, as a
+// fraction: room is left for the window manager's frame and title bar, for
+// client-side shadows and for panels the work area does not account for,
+// and a box of this size still reads as a question, not as a wall of text.
+constexpr int kBudgetNumerator = 3;
+constexpr int kBudgetDenominator = 4;
+// The narrowest the message label is made, in characters, for a screen too
+// narrow for its usual width.
+constexpr int kNarrowestWidthChars = 20;
+
+// The smallest width and height among the monitors' work areas, so that the
+// box fits wherever the window manager puts it.
+GdkRectangle smallestWorkArea(GtkWidget* box) {
+  GdkDisplay* display = gtk_widget_get_display(box);
+  GdkRectangle smallest{0, 0, 0, 0};
+  const int monitors = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < monitors; ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+    if (area.width <= 0 || area.height <= 0) continue;
+    if (smallest.width == 0 || area.width < smallest.width) smallest.width = area.width;
+    if (smallest.height == 0 || area.height < smallest.height) smallest.height = area.height;
+  }
+  return smallest;
+}
+
+// The box's natural size with `message` in its label.
+GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, std::string_view message) {
+  gtk_label_set_text(label, std::string(message).c_str());
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(box, nullptr, &natural);
+  return natural;
+}
+
+// The height of `message` laid out as `label` lays it out, wrapped at `width`
+// pixels: with the label's own font and settings at the screen's scale. Much
+// cheaper than asking the box, which also lays the text out a character a
+// line for its smallest width: for a long word that takes a second.
+int wrappedHeight(GtkLabel* label, std::string_view message, int width) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), nullptr);
+  pango_layout_set_text(layout, message.data(), static_cast<int>(message.size()));
+  pango_layout_set_wrap(layout, gtk_label_get_line_wrap_mode(label));
+  pango_layout_set_width(layout, width * PANGO_SCALE);
+  int height = 0;
+  pango_layout_get_pixel_size(layout, nullptr, &height);
+  g_object_unref(layout);
+  return height;
+}
+
+// The message dialog's second label: its message below the headline.
+GtkLabel* messageLabel(GtkWidget* box) {
+  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
+  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
+  GtkLabel* found = nullptr;
+  int labels = 0;
+  for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
+    if (GTK_IS_LABEL(child->data) && ++labels == 2) found = GTK_LABEL(child->data);
+  }
+  g_list_free(children);
+  return found;
+}
+
+}  // namespace
+
+void fitQuestionMessage(GtkWidget* box, const Question& question) {
+  GtkLabel* label = messageLabel(box);
+  if (label == nullptr) return;
+  const std::string whole = questionMessage(question, question.name);
+  const GdkRectangle area = smallestWorkArea(box);
+  if (area.width == 0) {
+    gtk_label_set_text(label, whole.c_str());
+    return;  // no monitor to measure against: nothing better to do than show it all
+  }
+  const int maxWidth = area.width * kBudgetNumerator / kBudgetDenominator;
+  const int maxHeight = area.height * kBudgetNumerator / kBudgetDenominator;
+
+  // First the width: a line of the message must fit across, so on a narrow
+  // screen (or at a large text scale) the label wraps at fewer characters.
+  // It is measured around a stand-in name of short words, long enough to
+  // wrap, which shows the label at its widest.
+  std::string standIn;
+  for (int i = 0; i < 2 * gtk_label_get_max_width_chars(label); ++i) standIn += "x ";
+  const std::string frame = questionMessage(question, standIn);
+  GtkRequisition framed = naturalSize(box, label, frame);
+  for (int attempt = 0; attempt < 4 && framed.width > maxWidth; ++attempt) {
+    const int chars = gtk_label_get_max_width_chars(label);
+    if (chars <= kNarrowestWidthChars) break;
+    gtk_label_set_max_width_chars(
+        label, std::max(kNarrowestWidthChars, static_cast<int>(static_cast<long long>(chars) *
+                                                               maxWidth / framed.width)));
+    framed = naturalSize(box, label, frame);
+  }
+
+  // Then the height: as much of the name as lets the whole box fit, measured
+  // as the label wraps it, with the rest of the box as it is around the frame.
+  int labelWidth = 0;
+  gtk_widget_get_preferred_width(GTK_WIDGET(label), nullptr, &labelWidth);
+  const int aroundLabel = framed.height - wrappedHeight(label, frame, labelWidth);
+  const auto fitsAsLaidOut = [&](std::string_view shown) {
+    return aroundLabel + wrappedHeight(label, questionMessage(question, shown), labelWidth) <=
+           maxHeight;
+  };
+  const auto fitsInTheBox = [&](std::string_view shown) {
+    const GtkRequisition size = naturalSize(box, label, questionMessage(question, shown));
+    return size.width <= maxWidth && size.height <= maxHeight;
+  };
+  std::string name = shortenedToFit(question.name, fitsAsLaidOut);
+  // The box itself has the last word; it differs from the estimate only when
+  // a single cluster is wider than the label.
+  if (!fitsInTheBox(name)) name = shortenedToFit(question.name, fitsInTheBox);
+  gtk_label_set_text(label, questionMessage(question, name).c_str());
+}
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,19 @@
+// Keeps the GTK question box, with its whole sentence and both buttons,
+// within every monitor's work area, whatever the fonts and the text scale.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "dialogs/dialogs.h"
+
+namespace scanner::dialogs {
+
+// Puts the question's message into the message label of `box` (a message
+// dialog whose secondary text is set), with
+// the name shortened by shortenedToFit when the box would otherwise outgrow
+// its budget: three quarters of the smallest monitor work area's width and
+// height, measured with the label's own font and layout at the screen's real
+// scale. A name that fits is shown whole. On the UI thread, before `box` is shown.
+void fitQuestionMessage(GtkWidget* box, const Question& question);
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,160 @@
+"""The question box against names drawn wide or tall, at text scale 1 and 2:
+the window, both buttons and the sentence's whole tail stay inside the work
+area, and a name too large for it is shortened, ending with an ellipsis.
+Runs in Xvfb without a window manager, with E2E_WINDOW_MANAGER=mutter under
+mutter, and with E2E_DISPLAY_SERVER=wayland under weston. A "Yes" guarded
+against stray keys is checked under mutter, which gives the question the focus."""
+
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from harness import FSI, PDI, SCREEN, ScannerTest, is_enabled, send_datagram, wait_until
+
+WINDOW_MANAGER = os.environ.get('E2E_WINDOW_MANAGER')
+WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland'
+ELLIPSIS = '\u2026'
+TAIL = "' at 127.0.0.7. Would you like to visit it now?"
+IMITATION = "NAS' at 10.0.0.1. Would you like to visit it now?"
+
+# name, and whether it must be shortened at text scale 1 (None: as the fonts decide)
+NAMES = {
+    'wide glyphs': ('\uFDFD' * 340, True),
+    'tall script': ('\U0001242B' * 255, True),
+    'imitation and padding': (IMITATION + '\uFDFD' * 320, True),
+    'long name without spaces': ('W' * 1021, None),
+    'long name with spaces': ('Lab 3 ' * 170, None),
+    'short name': ('Lab 3', False),
+}
+SCALES = ('1', '2')
+
+_window_manager = None
+
+
+def _x(*command):
+    return subprocess.run(command, capture_output=True, text=True).stdout.strip()
+
+
+def setUpModule():
+    global _window_manager
+    if not shutil.which('fc-list') or 'Noto Sans Symbols' not in _x('fc-list'):
+        raise unittest.SkipTest('fonts-noto-core is not installed')
+    if WINDOW_MANAGER == 'mutter':
+        _window_manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: 'window id' in _x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
+                   'mutter to manage the screen')
+
+
+def tearDownModule():
+    if _window_manager is not None:
+        _window_manager.kill()
+        _window_manager.wait()
+
+
+def work_area():
+    """The screen's work area (x, y, width, height), as the window manager announces it."""
+    if not WAYLAND:
+        announced = _x('xprop', '-root', '_NET_WORKAREA')
+        if '=' in announced:
+            return tuple(int(v) for v in announced.split('=', 1)[1].split(',')[:4])
+    return (0, 0) + SCREEN
+
+
+def inside(inner, outer):
+    x, y, w, h = inner
+    ox, oy, ow, oh = outer
+    return ox <= x and oy <= y and x + w <= ox + ow and y + h <= oy + oh
+
+
+class QuestionFits(ScannerTest):
+
+    def question(self, scanner, name):
+        scanner.wait_for_progress()
+        send_datagram(b'LN=' + name.encode() + b'\n', source='127.0.0.7')
+        return scanner.wait_for_question().wait_settled()
+
+    def test_the_box_its_buttons_and_the_tail_stay_in_the_work_area(self):
+        import pyatspi
+        area = work_area()
+        for scale in SCALES:
+            for what, (name, must_shorten) in NAMES.items():
+                with self.subTest(scale=scale, name=what), \
+                        self.scanner_for_subtest(env={'GDK_DPI_SCALE': scale}) as scanner:
+                    question = self.question(scanner, name)
+                    [label] = [n for n in question.label_nodes if n.name.startswith('Discovered')]
+                    text = label.name
+                    self.assertTrue(text.endswith(TAIL), repr(text[-80:]))
+                    shown = text[len("Discovered instance '"):-len(TAIL)].strip(FSI + PDI)
+                    if shown != name:
+                        self.assertTrue(shown.endswith(ELLIPSIS), repr(shown[-20:]))
+                        self.assertTrue(name.startswith(shown[:-1]), repr(shown[-20:]))
+                    if scale == '1' and must_shorten is not None:
+                        self.assertEqual(shown != name, must_shorten, repr(shown[-20:]))
+                    window = question.extents()
+                    if os.environ.get('E2E_REPORT'):
+                        print('\n%s at %s: window %r, %d of %d characters shown'
+                              % (what, scale, window, len(shown), len(name)))
+                    if WAYLAND:
+                        # Where the compositor put it is not known here: its size must fit,
+                        # and everything in it lie within it.
+                        self.assertTrue(window[2] <= area[2] and window[3] <= area[3], window)
+                        area_here = window
+                    else:
+                        self.assertTrue(inside(window, area), (window, area))
+                        area_here = area
+                    for button in question.buttons:
+                        self.assertTrue(inside(question.extents(button), area_here),
+                                        (button.name, question.extents(button), area_here))
+                    # The closing apostrophe and the question's last character are drawn
+                    # inside the work area.
+                    chars = label.queryText()
+                    for offset in (chars.characterCount - len(TAIL), chars.characterCount - 1):
+                        box = chars.getCharacterExtents(offset, pyatspi.DESKTOP_COORDS)
+                        self.assertTrue(inside(box, area_here) and box[2] > 0,
+                                        (offset, box, area_here))
+                    scanner.press('Escape') if not WAYLAND else question.click('No')
+                    self.assertEqual(scanner.wait_exit(), 0)
+
+
+@unittest.skipUnless(WINDOW_MANAGER == 'mutter', 'the key race needs a window manager')
+class YesGuard(ScannerTest):
+
+    def test_a_return_right_after_the_question_appears_does_not_answer_yes(self):
+        scanner = self.start()
+        progress = scanner.wait_for_progress()
+        progress_window = wait_until(scanner.windows, 5, 'the progress window')[-1]
+        wait_until(lambda: _x('xdotool', 'getwindowfocus') == progress_window, 5,
+                   'the progress box to have the focus')
+        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+        # The user, busy with the progress box, presses Return just as the question takes
+        # the focus: as soon as it has it, well within the guard's delay.
+        question_window = wait_until(
+            lambda: next((w for w in scanner.windows() if w != progress_window
+                          and _x('xdotool', 'getwindowfocus') == w), None), 5,
+            'the question to take the focus')
+        focused_at = time.monotonic()
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+        pressed_after = time.monotonic() - focused_at
+        time.sleep(0.3)
+        if os.environ.get('E2E_REPORT'):
+            print('\nReturn pressed %.0f ms after the question took the focus'
+                  % (pressed_after * 1000))
+        self.assertLess(pressed_after, 0.3)
+        self.assertFalse(scanner.opener_started(), 'a Return within the delay answered Yes')
+        self.assertIn(question_window, scanner.windows())
+        question = scanner.wait_for_question()
+        [yes] = [b for b in question.buttons if b.name == 'Yes']
+        wait_until(lambda: is_enabled(yes), 5, 'Yes to take keys')
+        if os.environ.get('E2E_REPORT'):
+            print('Yes took keys %.0f ms after the question took the focus'
+                  % ((time.monotonic() - focused_at) * 1000))
+        subprocess.run(['xdotool', 'key', 'Return'], check=True)
+        self.assertEqual(scanner.wait_exit(), 0)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7'])
+
+
+if __name__ == '__main__':
+    unittest.main()
