@@ -64,9 +64,11 @@ if(NOT APPLE AND NOT WIN32)
   endif()
 
   # The packages' program stripped as Debian strips it, after cpack's strip.
-  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
   set(CPACK_SCANNER_STRIP ${CMAKE_STRIP})
 endif()
+
+# The staged files' last touches before cpack packs them: their times, the strip.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
 
 # The package. Its library dependencies are computed from the binary; the
 # URL opener is named here.
@@ -105,5 +107,8 @@ if(NOT APPLE AND NOT WIN32)
 endif()
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows_installer.cmake)
+  # The installer keeps no file's time: the files it writes get the time of
+  # the installation, and the installer does not depend on when it was made.
+  string(APPEND CPACK_NSIS_DEFINES "\nSetDateSave off")
 endif()
 include(CPack)
