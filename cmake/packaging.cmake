@@ -109,6 +109,7 @@ if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows_installer.cmake)
   # The installer keeps no file's time: the files it writes get the time of
   # the installation, and the installer does not depend on when it was made.
-  string(APPEND CPACK_NSIS_DEFINES "\nSetDateSave off")
+  # First, so that it holds for every File command of the script.
+  set(CPACK_NSIS_DEFINES "SetDateSave off\n${CPACK_NSIS_DEFINES}")
 endif()
 include(CPack)
