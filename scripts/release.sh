@@ -53,6 +53,10 @@ normalize() {
 step deps bash scripts/deps.sh
 
 version=$(sed -n 's/^project(halcyonix_scanner VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+if [ -z "$version" ]; then
+  echo "release.sh: no project version found in CMakeLists.txt" >&2
+  exit 1
+fi
 common=(-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DSCANNER_REPRODUCIBLE=ON -DSCANNER_WERROR=ON)
 
 # The Debian package and the RPM, built with Debian's hardening flags.
