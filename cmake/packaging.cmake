@@ -57,11 +57,18 @@ if(NOT APPLE AND NOT WIN32)
     set(ufw_dir ${CMAKE_INSTALL_FULL_SYSCONFDIR}/ufw/applications.d)
     install(FILES ${SCANNER_DATA}/firewall/${SCANNER_PACKAGE}.ufw
             DESTINATION ${ufw_dir} RENAME ${SCANNER_PACKAGE})
+    set(SCANNER_UFW_PROFILE ${ufw_dir}/${SCANNER_PACKAGE})
     if(ufw_dir MATCHES "^/etc/")
       list(APPEND SCANNER_CONFFILES ${ufw_dir}/${SCANNER_PACKAGE})
     endif()
   endif()
+
+  # The packages' program stripped as Debian strips it, after cpack's strip.
+  set(CPACK_SCANNER_STRIP ${CMAKE_STRIP})
 endif()
+
+# The staged files' last touches before cpack packs them: their times, the strip.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
 
 # The package. Its library dependencies are computed from the binary; the
 # URL opener is named here.
@@ -70,11 +77,13 @@ set(CPACK_PACKAGE_VENDOR "The Halcyonix developers")
 set(CPACK_PACKAGE_CONTACT "The Halcyonix developers <scanner@halcyonix.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Find a Halcyonix instance on the local network")
 # One line of the control file per line here, each under 80 columns there.
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+string(JOIN "\n" SCANNER_DESCRIPTION_INTRO
   "Halcyonix Scanner waits for the first Halcyonix instance that announces"
   "itself on the local network with a sync broadcast on UDP port 38733. It"
   "names the instance and its address in a small dialog and, on the user's"
-  "word, opens the instance's web page in the default browser."
+  "word, opens the instance's web page in the default browser.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "${SCANNER_DESCRIPTION_INTRO}"
   ""
   "The package includes a firewalld service and a ufw application profile for"
   "the port; neither opens it by itself.")
@@ -93,7 +102,14 @@ if(SCANNER_CONFFILES)
   file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "${conffiles}\n")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
 endif()
+if(NOT APPLE AND NOT WIN32)
+  include(${PROJECT_SOURCE_DIR}/cmake/rpm_package.cmake)
+endif()
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/windows_installer.cmake)
+  # The installer keeps no file's time: the files it writes get the time of
+  # the installation, and the installer does not depend on when it was made.
+  # First, so that it holds for every File command of the script.
+  set(CPACK_NSIS_DEFINES "SetDateSave off\n${CPACK_NSIS_DEFINES}")
 endif()
 include(CPack)

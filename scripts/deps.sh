@@ -37,6 +37,8 @@ test_packages=(
   # installer and the zip; Wine (64-bit) runs it and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest icoutils nsis zip unzip
   wine wine64 util-linux
+  # the release: the RPM and its checks, and the view of any difference between two builds
+  rpm rpmlint diffoscope-minimal
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

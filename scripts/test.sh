@@ -94,6 +94,30 @@ fi
 ctest --test-dir build-windows --output-on-failure -L e2e
 echo "the Windows section took $((SECONDS - windows_started)) s"
 
+echo "== the release, twice: from two clones, with other umasks and time zones, the same bytes"
+# Each clone holds the last commit, which is what a release is built from.
+# Then the release's RPM: rpmlint, and the program installed from it into a
+# scratch root and run end to end from there.
+release_started=$SECONDS
+releases=$(mktemp -d)
+git clone --quiet --no-hardlinks . "$releases/first"
+git clone --quiet --no-hardlinks . "$releases/second"
+(cd "$releases/first" && umask 0022 && TZ=UTC scripts/release.sh)
+(cd "$releases/second" && umask 0077 && TZ=Pacific/Chatham scripts/release.sh)
+if ! diff -r "$releases/first/dist" "$releases/second/dist"; then
+  diffoscope "$releases/first/dist" "$releases/second/dist" || true
+  exit 1
+fi
+dist=$releases/first/dist
+(cd "$dist" && sha256sum --check --quiet SHA256SUMS)
+lintian --fail-on error,warning "$dist"/halcyonix-scanner_*.deb
+rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
+rpm --force-debian --root "$releases/rpm-root" --nodeps --install "$dist"/halcyonix-scanner-*.rpm
+SCANNER_BIN="$releases/rpm-root/usr/bin/halcyonix-scanner" PYTHONWARNINGS=ignore::DeprecationWarning \
+  tests/e2e/run.sh test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance
+rm -rf "$releases"
+echo "the release section took $((SECONDS - release_started)) s"
+
 echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
 CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
 cmake --build build-fuzz -j"$jobs"
