@@ -27,6 +27,8 @@ packages=(
   # installer and the zip; Wine (64-bit) runs it and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest icoutils nsis zip unzip
   wine wine64 util-linux
+  # wide and tall glyphs for the Windows question's geometry tests
+  fonts-noto-core
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

@@ -32,7 +32,8 @@ function(add_wine_e2e_test module)
     TIMEOUT 600)
 endfunction()
 
-foreach(module test_windows_scan_flow test_windows_failures test_windows_installer)
+foreach(module test_windows_scan_flow test_windows_failures test_windows_installer
+               test_windows_question_fit)
   add_wine_e2e_test(${module})
 endforeach()
 

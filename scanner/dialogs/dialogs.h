@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "system/failure.h"
 #include "system/wait.h"
@@ -46,13 +47,19 @@ class ProgressBox {
 // description line, or returns why it cannot be shown.
 Expected<ProgressBox> showProgress(const std::string& title);
 
-// A question with two answers.
+// A question with two answers. Its message is a sentence around a name from
+// outside, kept apart so that a backend can shorten the name alone.
 struct Question {
-  std::string title;        // the headline
-  std::string text;         // the message below it
-  std::string okLabel;      // the default button's label
-  std::string cancelLabel;  // the cancel button's label
+  std::string title;           // the headline
+  std::string textBeforeName;  // the message's start, up to the name
+  std::string name;            // the name's display form; shortened only with shortenedToFit
+  std::string textAfterName;   // the message's rest, after the name
+  std::string okLabel;         // the default button's label
+  std::string cancelLabel;     // the cancel button's label
 };
+
+// The question's whole message: textBeforeName + shownName + textAfterName.
+std::string questionMessage(const Question& question, std::string_view shownName);
 
 // Shows a modal alert of the ordinary kind with the cancel button, then the
 // OK button; OK is the default. True only when the user chose OK; any other

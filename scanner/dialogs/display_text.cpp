@@ -3,90 +3,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/grapheme_clusters.h"
 #include "dialogs/unicode_classes.h"
+#include "dialogs/utf8.h"
 
 namespace scanner::dialogs {
 
 namespace {
 
-constexpr char32_t kReplacement = U'\uFFFD';
+constexpr char32_t kReplacement = kReplacementCharacter;
 constexpr char32_t kFirstStrongIsolate = U'\u2068';
 constexpr char32_t kPopDirectionalIsolate = U'\u2069';
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// Decodes one well-formed UTF-8 sequence at `at`, advancing past it, or
-// returns U+FFFD and advances by one byte when the bytes there are not one.
-char32_t decodeOne(std::string_view bytes, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  const std::uint8_t lead = byte(at);
-  std::size_t length;
-  char32_t c;
-  char32_t min;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, min = 0x10000;
-  } else {
-    ++at;
-    return kReplacement;
-  }
-  if (bytes.size() - at < length) {
-    ++at;
-    return kReplacement;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const std::uint8_t next = byte(at + i);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return kReplacement;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return kReplacement;
-  }
-  at += length;
-  return c;
-}
-
 bool opensIsolate(char32_t c) { return c == U'\u2066' || c == U'\u2067' || c == U'\u2068'; }
-
-constexpr char32_t kZeroWidthJoiner = U'\u200D';
-
-// Characters that join the cluster before them and draw with it: the
-// combining marks and the few spacing ones Unicode lists outside them.
-bool isClusterMark(char32_t c) {
-  return isCombiningMark(c) || c == U'\u0E33' || c == U'\u0EB3' || c == U'\uFF9E' ||
-         c == U'\uFF9F';
-}
-
-// Zero-width characters that extend a cluster without ending it.
-bool continuesCluster(char32_t c) {
-  return c == U'\u200C' || (c >= U'\U000E0020' && c <= U'\U000E007F');
-}
 
 // The name's characters, valid and visible: invalid bytes become U+FFFD,
 // controls their pictures, and a closing isolate with nothing of the name's
@@ -145,43 +74,6 @@ std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
     at = end;
   }
   return out;
-}
-
-// Characters that join the character after them into its cluster.
-bool isPrepended(char32_t c) {
-  return c == U'\u0D4E' || c == U'\U000111C2' || c == U'\U000111C3' || c == U'\U0001193F' ||
-         c == U'\U00011941' || c == U'\U00011A3A' || (c >= U'\U00011A84' && c <= U'\U00011A89') ||
-         c == U'\U00011D46' || c == U'\U00011F02';
-}
-
-// The parts of Hangul syllables, which join into one cluster.
-enum class Jamo { None, Leading, Vowel, Trailing, LeadingVowel, Syllable };
-
-Jamo jamoOf(char32_t c) {
-  if ((c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97C)) return Jamo::Leading;
-  if ((c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6)) return Jamo::Vowel;
-  if ((c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB)) return Jamo::Trailing;
-  if (c >= 0xAC00 && c <= 0xD7A3) {
-    return (c - 0xAC00) % 28 == 0 ? Jamo::LeadingVowel : Jamo::Syllable;
-  }
-  return Jamo::None;
-}
-
-// Whether Hangul part `next` joins `previous` into one syllable cluster.
-bool jamoJoins(Jamo previous, Jamo next) {
-  switch (previous) {
-    case Jamo::Leading:
-      return next != Jamo::None && next != Jamo::Trailing;
-    case Jamo::Vowel:
-    case Jamo::LeadingVowel:
-      return next == Jamo::Vowel || next == Jamo::Trailing;
-    case Jamo::Trailing:
-    case Jamo::Syllable:
-      return next == Jamo::Trailing;
-    case Jamo::None:
-      break;
-  }
-  return false;
 }
 
 // Every cluster short enough to fit on a line, since a renderer cannot wrap

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,17 @@ inline constexpr std::size_t kMaxJamoPerCluster = 6;
 // joined by U+200D is broken after kMaxJoinersPerCluster joiners, and a
 // Hangul syllable keeps at most kMaxJamoPerCluster letters.
 std::string isolatedForDisplay(std::string_view bytes);
+
+// The visible mark that ends a shortened name: U+2026.
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+// The longest beginning of the display form `shown` that ends at a
+// grapheme-cluster boundary, with every isolate (and embedding) it opened
+// closed again, followed by kEllipsis, for which fits(candidate) holds;
+// `shown` itself when fits(shown). fits must be monotone (a shorter candidate
+// fits whenever a longer one does); it is called O(log n) times. Empty name
+// plus kEllipsis is the floor, returned even when it does not fit.
+std::string shortenedToFit(std::string_view shown,
+                           const std::function<bool(std::string_view)>& fits);
 
 }  // namespace scanner::dialogs

@@ -328,7 +328,7 @@ bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
   Outcome<bool> answered;
-  ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(question.text),
+  ui.value()->post([&answered, title = validUtf8(question.title), text = validUtf8(questionMessage(question, question.name)),
                     ok = validUtf8(question.okLabel), cancel = validUtf8(question.cancelLabel)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, title, text);
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());

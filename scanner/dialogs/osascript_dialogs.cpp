@@ -132,7 +132,7 @@ void showError(const std::string& text) {
 bool ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
-      {question.title, question.text, question.okLabel, question.cancelLabel}));
+      {question.title, questionMessage(question, question.name), question.okLabel, question.cancelLabel}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();

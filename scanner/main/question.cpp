@@ -23,7 +23,10 @@ std::string questionText(const syncMessage& found) {
 
 dialogs::Question visitQuestion(const syncMessage& found) {
   return {.title = "Halcyonix found",
-          .text = sentence(dialogs::isolatedForDisplay(found.licenseName), found.address),
+          .textBeforeName = "Discovered instance '",
+          .name = dialogs::isolatedForDisplay(found.licenseName),
+          .textAfterName =
+              "' at " + dottedDecimal(found.address) + ". Would you like to visit it now?",
           .okLabel = "Yes",
           .cancelLabel = "No"};
 }

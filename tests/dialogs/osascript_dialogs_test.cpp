@@ -106,7 +106,7 @@ TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
   std::string firstScript;
   for (const std::string& text : kHostileTexts) {
     fs::remove(log());
-    EXPECT_TRUE(ask({"Halcyonix found", text, "Yes", "No"}));
+    EXPECT_TRUE(ask({"Halcyonix found", text, "", "", "Yes", "No"}));
     const Call call = onlyCall();
     EXPECT_EQ(call.kind, "question");
     EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", text, "Yes", "No"}));
@@ -122,10 +122,10 @@ TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {
   } cases[] = {{"ok", true}, {"cancel", false}, {"broken", false}};
   for (const auto& c : cases) {
     ::setenv("OSASCRIPT_ANSWER", c.answer, 1);
-    EXPECT_EQ(ask({"Halcyonix found", "text", "Yes", "No"}), c.expected) << c.answer;
+    EXPECT_EQ(ask({"Halcyonix found", "text", "", "", "Yes", "No"}), c.expected) << c.answer;
   }
   ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
-  EXPECT_FALSE(ask({"Halcyonix found", "text", "Yes", "No"})) << "a helper that cannot start";
+  EXPECT_FALSE(ask({"Halcyonix found", "text", "", "", "Yes", "No"})) << "a helper that cannot start";
 }
 
 TEST_F(OsascriptDialogs, ProgressBoxEndsByItselfWhenCancelled) {
@@ -202,7 +202,7 @@ TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndKeepsItsDelegate) {
 TEST_F(OsascriptDialogs, EveryHelperWatchesAnInputThatOnlyTheScannerHolds) {
   ::setenv("OSASCRIPT_ANSWER", "ok", 1);
   showError("Error opening browser: x");
-  ask({"Halcyonix found", "text", "Yes", "No"});
+  ask({"Halcyonix found", "text", "", "", "Yes", "No"});
   auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_TRUE(box.ok()) << box.failure().text;
   const auto all = calls();

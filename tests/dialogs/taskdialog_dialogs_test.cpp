@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/taskdialog/common_controls.h"
+#include "dialogs/yes_guard.h"
 
 namespace scanner::dialogs {
 namespace {
@@ -21,6 +23,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kPatience = 15s;   // a box appears or goes within this
 constexpr auto kAtOnce = 5s;      // a call that must not wait on another box
+const Question kQuestion{"Found", "Visit '", "Lab 3", "' now?", "Yes", "No"};
 
 std::wstring windowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
@@ -84,6 +87,9 @@ bool goneSoon(HWND box) { return within(kPatience, [&] { return !::IsWindow(box)
 
 void press(HWND box, int button) { ::PostMessageW(box, TDM_CLICK_BUTTON, button, 0); }
 
+// Waits until the question's "Yes" takes presses.
+void waitOutTheYesGuard() { std::this_thread::sleep_for(kYesGuardDelay + 300ms); }
+
 template <class Future>
 bool readyAtOnce(Future& future) {
   return future.wait_for(kAtOnce) == std::future_status::ready;
@@ -140,9 +146,10 @@ TEST_F(TaskDialogBoxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) 
   const HWND errorBox = boxWith(L"Trouble");
   ASSERT_NE(errorBox, nullptr);
   auto answer = std::async(std::launch::async,
-                           [] { return ask({"Found", "Visit it?", "Yes", "No"}); });
-  const HWND question = boxWith(L"Visit it?");
+                           [] { return ask(kQuestion); });
+  const HWND question = boxWith(L"Visit 'Lab 3'");
   ASSERT_NE(question, nullptr);
+  waitOutTheYesGuard();
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
   EXPECT_TRUE(answer.get());
@@ -221,13 +228,40 @@ TEST_F(TaskDialogBoxes, TheQuestionIsYesOnlyForYes) {
                         Way{"the close button", WM_SYSCOMMAND, SC_CLOSE, false}}) {
     SCOPED_TRACE(way.name);
     auto answer = std::async(std::launch::async,
-                             [] { return ask({"Found", "Visit it?", "Yes", "No"}); });
-    const HWND box = boxWith(L"Visit it?");
+                             [] { return ask(kQuestion); });
+    const HWND box = boxWith(L"Visit 'Lab 3'");
     ASSERT_NE(box, nullptr);
+    waitOutTheYesGuard();
     ::PostMessageW(box, way.message, way.wParam, 0);
     ASSERT_TRUE(readyAtOnce(answer));
     EXPECT_EQ(answer.get(), way.yes);
   }
+}
+
+TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingAndAfterReactivation) {
+  auto answer = std::async(std::launch::async, [] { return ask(kQuestion); });
+  const HWND question = boxWith(L"Visit 'Lab 3'");
+  ASSERT_NE(question, nullptr);
+  press(question, IDOK);  // as it appears
+  EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
+
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  waitOutTheYesGuard();
+  ::SetForegroundWindow(errorBox);
+  ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == errorBox; }));
+  ::SetForegroundWindow(question);
+  ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == question; }));
+  press(question, IDOK);  // as it comes back
+  EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
+
+  waitOutTheYesGuard();
+  press(question, IDOK);
+  ASSERT_TRUE(readyAtOnce(answer));
+  EXPECT_TRUE(answer.get());
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
 }
 
 TEST(HresultText, IsWrittenAsWindowsWritesIt) {

@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(found.licenseName == "<unknown>" || found.licenseName.find('\n') == std::string::npos,
         "the name holds no line feed");
 
-  const std::string shown = scanner::visitQuestion(found).text;
+  const scanner::dialogs::Question question = scanner::visitQuestion(found);
+  const std::string shown = scanner::dialogs::questionMessage(question, question.name);
   const std::string prefix = "Discovered instance '";
   const std::string suffix =
       "' at " + scanner::dottedDecimal(sender) + ". Would you like to visit it now?";

@@ -23,9 +23,12 @@ TEST(QuestionText, NamesTheInstanceAndItsAddressWithTheNamesExactBytes) {
 TEST(VisitQuestion, AsksWithYesAsTheDefaultAndTheNameIsolated) {
   const dialogs::Question question = visitQuestion({kLab, "Lab 3\n"});
   EXPECT_EQ(question.title, "Halcyonix found");
-  EXPECT_EQ(question.text,
+  EXPECT_EQ(question.name, "\u2068Lab 3\u240A\u2069");
+  EXPECT_EQ(dialogs::questionMessage(question, question.name),
             "Discovered instance '\u2068Lab 3\u240A\u2069' at 192.168.1.20. "
             "Would you like to visit it now?");
+  EXPECT_EQ(dialogs::questionMessage(question, "L\u2026"),
+            "Discovered instance 'L\u2026' at 192.168.1.20. Would you like to visit it now?");
   EXPECT_EQ(question.okLabel, "Yes");
   EXPECT_EQ(question.cancelLabel, "No");
 }

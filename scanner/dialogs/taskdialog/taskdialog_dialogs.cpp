@@ -19,6 +19,8 @@
 #include "dialogs/taskdialog/box_thread.h"
 #include "dialogs/taskdialog/common_controls.h"
 #include "dialogs/taskdialog/foreground.h"
+#include "dialogs/taskdialog/question_fit.h"
+#include "dialogs/yes_guard.h"
 #include "system/ready_signal.h"
 #include "system/wide_text.h"
 
@@ -226,15 +228,42 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 
 namespace {
 
+// The question. "Yes" takes no key and no click for kYesGuardDelay after the
+// box is shown and each time it becomes active again: shown disabled, and a
+// press that reaches it anyway keeps the box open.
 class QuestionRun : public BoxRun {
  public:
   explicit QuestionRun(Presentation presentation) : presentation_(presentation) {}
 
  protected:
-  void shown(HWND box) override { presentBox(box, presentation_); }
+  HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM) override {
+    if (notification == TDN_CREATED) guardYes(box);
+    if (notification == TDN_BUTTON_CLICKED && wParam == kYesButton && yesGuarded_) return S_FALSE;
+    return S_OK;
+  }
+  void shown(HWND box) override {
+    presentBox(box, presentation_);
+    guardYes(box);
+  }
+  void activated(HWND box) override { guardYes(box); }
+  void timer(HWND box, UINT_PTR) override {
+    yesGuarded_ = false;
+    ::SendMessageW(box, TDM_ENABLE_BUTTON, kYesButton, TRUE);
+    // Yes is the default button again, for Return.
+    if (const HWND yes = ::GetDlgItem(box, kYesButton); yes != nullptr && ::GetActiveWindow() == box) {
+      ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(yes), TRUE);
+    }
+  }
 
  private:
+  void guardYes(HWND box) {
+    yesGuarded_ = true;
+    ::SendMessageW(box, TDM_ENABLE_BUTTON, kYesButton, FALSE);
+    setTimer(box, 1, static_cast<UINT>(kYesGuardDelay.count()));
+  }
+
   Presentation presentation_;
+  bool yesGuarded_ = false;
 };
 
 }  // namespace
@@ -243,25 +272,27 @@ bool ask(const Question& question) {
   if (!taskDialogIndirect()) return false;
   auto answered = std::make_shared<std::promise<bool>>();
   auto answer = answered->get_future();
-  const auto failure = startBoxThread(
-      [answered, title = widen(question.title), text = widen(question.text),
-       ok = widen(question.okLabel), cancel = widen(question.cancelLabel)] {
-        const Presentation presentation = choosePresentation();
-        QuestionRun run(presentation);
-        const TASKDIALOG_BUTTON buttons[] = {{kNoButton, cancel.c_str()},
-                                             {kYesButton, ok.c_str()}};
-        TASKDIALOGCONFIG config = baseConfig(presentation);
-        // Escape and the close button answer as the cancel button does.
-        config.dwFlags |= TDF_ALLOW_DIALOG_CANCELLATION;
-        config.pszMainInstruction = title.c_str();
-        config.pszContent = text.c_str();
-        config.pButtons = buttons;
-        config.cButtons = static_cast<UINT>(std::size(buttons));
-        config.nDefaultButton = kYesButton;
-        int pressed = 0;
-        const HRESULT outcome = run.run(config, &pressed);
-        answered->set_value(SUCCEEDED(outcome) && pressed == kYesButton);
-      });
+  const auto failure = startBoxThread([answered, question] {
+    const Presentation presentation = choosePresentation();
+    const std::wstring title = widen(question.title);
+    const std::wstring text = fittedQuestionMessage(
+        question, messageRoom(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+    const std::wstring ok = widen(question.okLabel);
+    const std::wstring cancel = widen(question.cancelLabel);
+    QuestionRun run(presentation);
+    const TASKDIALOG_BUTTON buttons[] = {{kNoButton, cancel.c_str()}, {kYesButton, ok.c_str()}};
+    TASKDIALOGCONFIG config = baseConfig(presentation);
+    // Escape and the close button answer as the cancel button does.
+    config.dwFlags |= TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszMainInstruction = title.c_str();
+    config.pszContent = text.c_str();
+    config.pButtons = buttons;
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.nDefaultButton = kYesButton;
+    int pressed = 0;
+    const HRESULT outcome = run.run(config, &pressed);
+    answered->set_value(SUCCEEDED(outcome) && pressed == kYesButton);
+  });
   return !failure && answer.get();
 }
 

@@ -4,16 +4,16 @@ dialog library) under this module's desktop: X server and wineserver."""
 import os
 import unittest
 
-from wine_harness import wine
+from wine_harness import captured
 
 
 class Boxes(unittest.TestCase):
 
     def test_the_dialog_librarys_tests_pass(self):
-        run = wine(os.environ['TASKDIALOG_TESTS_EXE'], capture_output=True, timeout=300)
-        output = run.stdout.decode('utf-8', 'replace') + run.stderr.decode('utf-8', 'replace')
+        status, output, errors = captured(os.environ['TASKDIALOG_TESTS_EXE'])
+        output = (output + errors).decode('utf-8', 'replace')
         print(output)
-        self.assertEqual(run.returncode, 0, output)
+        self.assertEqual(status, 0, output)
 
 
 if __name__ == '__main__':
