@@ -92,7 +92,9 @@ std::string textSize(HWND control) {
   ::SelectObject(dc, previous);
   ::ReleaseDC(nullptr, dc);
   ::DeleteObject(copy);
-  return "[" + std::to_string(bounds.right) + ", " + std::to_string(bounds.bottom) + "]";
+  char size[48];
+  std::snprintf(size, sizeof size, "[%ld, %ld]", bounds.right, bounds.bottom);
+  return size;
 }
 
 std::vector<HWND> children(HWND parent) {
