@@ -77,4 +77,20 @@ std::wstring fittedQuestionMessage(const Question& question, MessageRoom room) {
   return widen(questionMessage(question, shown));
 }
 
+std::wstring refittedQuestionMessage(const Question& question, HWND label, LONG height) {
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(label, WM_GETFONT, 0, 0));
+  RECT client{};
+  const ScreenDc screen;
+  if (font == nullptr || !::GetClientRect(label, &client) || screen.dc == nullptr) return {};
+  const MessageRoom room{client.right, std::max(height, client.bottom)};
+  std::wstring shownNow(static_cast<std::size_t>(::GetWindowTextLengthW(label)) + 1, L'\0');
+  shownNow.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(label, shownNow.data(), static_cast<int>(shownNow.size()))));
+  if (fitsIn(screen.dc, font, shownNow, room)) return {};
+  const std::string shown = shortenedToFit(question.name, [&](std::string_view name) {
+    return fitsIn(screen.dc, font, widen(questionMessage(question, name)), room);
+  });
+  return widen(questionMessage(question, shown));
+}
+
 }  // namespace scanner::dialogs

@@ -27,4 +27,10 @@ MessageRoom messageRoom(HMONITOR monitor);
 // The message of `question`, its name shortened until the message fits `room`.
 std::wstring fittedQuestionMessage(const Question& question, MessageRoom room);
 
+// For a box already laid out: the message of `question`, its name shortened
+// until the message, in the font of `label` (the static text control that
+// shows it), keeps within the label's width and `height`; empty when the
+// message shown there already fits.
+std::wstring refittedQuestionMessage(const Question& question, HWND label, LONG height);
+
 }  // namespace scanner::dialogs

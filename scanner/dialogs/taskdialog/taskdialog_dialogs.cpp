@@ -233,11 +233,18 @@ namespace {
 // press that reaches it anyway keeps the box open.
 class QuestionRun : public BoxRun {
  public:
-  explicit QuestionRun(Presentation presentation) : presentation_(presentation) {}
+  QuestionRun(const Question& question, Presentation presentation, MessageRoom room)
+      : question_(question), presentation_(presentation), room_(room),
+        message_(fittedQuestionMessage(question, room)) {}
+
+  const std::wstring& message() const { return message_; }
 
  protected:
   HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM) override {
-    if (notification == TDN_CREATED) guardYes(box);
+    if (notification == TDN_CREATED) {
+      refit(box);
+      guardYes(box);
+    }
     if (notification == TDN_BUTTON_CLICKED && wParam == kYesButton && yesGuarded_) return S_FALSE;
     return S_OK;
   }
@@ -256,13 +263,43 @@ class QuestionRun : public BoxRun {
   }
 
  private:
+  // Where the box shows its message in a static text control of its own
+  // (Wine's Task Dialogs), the message is measured again in that control's
+  // font and width: a word wider than the box would be cut off at its edge.
+  void refit(HWND box) {
+    HWND label = nullptr;
+    ::EnumChildWindows(
+        box,
+        [](HWND child, LPARAM self) {
+          auto& run = *reinterpret_cast<QuestionRun*>(self);
+          wchar_t name[16];
+          if (::GetClassNameW(child, name, 16) == 0 || std::wstring_view(name) != L"Static") return TRUE;
+          const int length = ::GetWindowTextLengthW(child);
+          if (length != static_cast<int>(run.message_.size())) return TRUE;
+          run.label_ = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(this));
+    label = std::exchange(label_, nullptr);
+    if (label == nullptr) return;
+    refitted_ = refittedQuestionMessage(question_, label, room_.height);
+    if (refitted_.empty()) return;
+    ::SendMessageW(box, TDM_SET_ELEMENT_TEXT, TDE_CONTENT,
+                   reinterpret_cast<LPARAM>(refitted_.c_str()));
+  }
+
   void guardYes(HWND box) {
     yesGuarded_ = true;
     ::SendMessageW(box, TDM_ENABLE_BUTTON, kYesButton, FALSE);
     setTimer(box, 1, static_cast<UINT>(kYesGuardDelay.count()));
   }
 
+  const Question& question_;
   Presentation presentation_;
+  MessageRoom room_;
+  std::wstring message_;   // as the box is made with
+  std::wstring refitted_;  // as shown instead, if not empty
+  HWND label_ = nullptr;  // found by refit()
   bool yesGuarded_ = false;
 };
 
@@ -275,17 +312,16 @@ bool ask(const Question& question) {
   const auto failure = startBoxThread([answered, question] {
     const Presentation presentation = choosePresentation();
     const std::wstring title = widen(question.title);
-    const std::wstring text = fittedQuestionMessage(
-        question, messageRoom(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)));
     const std::wstring ok = widen(question.okLabel);
     const std::wstring cancel = widen(question.cancelLabel);
-    QuestionRun run(presentation);
+    QuestionRun run(question, presentation,
+                    messageRoom(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)));
     const TASKDIALOG_BUTTON buttons[] = {{kNoButton, cancel.c_str()}, {kYesButton, ok.c_str()}};
     TASKDIALOGCONFIG config = baseConfig(presentation);
     // Escape and the close button answer as the cancel button does.
     config.dwFlags |= TDF_ALLOW_DIALOG_CANCELLATION;
     config.pszMainInstruction = title.c_str();
-    config.pszContent = text.c_str();
+    config.pszContent = run.message().c_str();
     config.pButtons = buttons;
     config.cButtons = static_cast<UINT>(std::size(buttons));
     config.nDefaultButton = kYesButton;

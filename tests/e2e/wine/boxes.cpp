@@ -73,27 +73,37 @@ std::string rect(HWND window) {
   return text;
 }
 
-// The size `control`'s text takes in the control's own font, wrapped at its
-// width as a static text control wraps it: [width, height], or null when the
-// font cannot be read.
+// The size `control`'s text takes, wrapped at the control's width as a
+// static text control wraps it: [width, height], the larger of the two fonts
+// a box's text may be drawn in (the control's own belongs to the scanner's
+// process and cannot be read from here): the system's message font and the
+// dialog font.
 std::string textSize(HWND control) {
-  const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
-  LOGFONTW description{};
-  if (font == nullptr || ::GetObjectW(font, sizeof description, &description) == 0) return "null";
-  const HFONT copy = ::CreateFontIndirectW(&description);
-  const HDC dc = ::GetDC(nullptr);
-  const HGDIOBJ previous = ::SelectObject(dc, copy);
   RECT client{};
   ::GetClientRect(control, &client);
-  RECT bounds{0, 0, client.right, 0};
   const std::wstring text = windowText(control);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-  ::SelectObject(dc, previous);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW dialogFont{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont, &dialogFont);
+  LONG width = 0;
+  LONG height = 0;
+  const HDC dc = ::GetDC(nullptr);
+  for (const LOGFONTW& description : {metrics.lfMessageFont, dialogFont}) {
+    const HFONT font = ::CreateFontIndirectW(&description);
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    RECT bounds{0, 0, client.right, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(font);
+    width = bounds.right > width ? bounds.right : width;
+    height = bounds.bottom > height ? bounds.bottom : height;
+  }
   ::ReleaseDC(nullptr, dc);
-  ::DeleteObject(copy);
   char size[48];
-  std::snprintf(size, sizeof size, "[%ld, %ld]", bounds.right, bounds.bottom);
+  std::snprintf(size, sizeof size, "[%ld, %ld]", width, height);
   return size;
 }
 

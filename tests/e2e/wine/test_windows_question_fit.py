@@ -43,11 +43,17 @@ class QuestionFit(ScannerTest):
                 [message] = [c for c in question.controls if TAIL in c['text']]
                 self.assertTrue(message['text'].endswith(TAIL), message['text'][-80:])
                 if what == 'a short name':
-                    self.assertEqual(message['text'], "Discovered instance 'Lab 3" + TAIL)
+                    # Shown whole (the isolation marks are not this test's concern).
+                    shown = message['text'].replace('\u2068', '').replace('\u2069', '')
+                    self.assertEqual(shown, "Discovered instance 'Lab 3" + TAIL)
                 elif len(message['text']) < len(name):
                     self.assertIn(ELLIPSIS + TAIL, message['text'])
                 # The text, wrapped in its control's font at its width, is
                 # all inside the control: nothing cut off at an edge.
+                print('%s: box %r, message %r, text %r, %d characters shown'
+                      % (what, question.rect, message['rect'], message['text_size'],
+                         len(message['text'])))
+                self.assertIsNotNone(message['text_size'])
                 if message['text_size'] is not None:
                     _, _, width, height = message['rect']
                     text_width, text_height = message['text_size']
