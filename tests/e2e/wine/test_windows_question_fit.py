@@ -5,8 +5,9 @@ glyphs for some scripts are very wide or tall."""
 
 import unittest
 
-from wine_harness import ScannerTest, send_datagram
+from wine_harness import ScannerTest, send_datagram, wine
 
+DESKTOP = r'HKCU\Control Panel\Desktop'
 SCREEN = (1280, 800)  # the harness's Xvfb; no taskbar, so the work area is the screen
 TAIL = "' at 127.0.0.1. Would you like to visit it now?"
 ELLIPSIS = '\u2026'
@@ -28,7 +29,20 @@ def inside(rect):
 
 class QuestionFit(ScannerTest):
 
+    def set_text_scale(self, scale):
+        """Windows' text size: 96 dots per inch is 1, 192 is 2; for programs started from now on."""
+        wine('reg', 'add', DESKTOP, '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', str(96 * scale), '/f',
+             capture_output=True, check=True)
+
     def test_every_name_leaves_the_box_its_buttons_and_the_tail_on_screen(self):
+        self.check_every_name()
+
+    def test_every_name_fits_at_twice_the_text_size(self):
+        self.set_text_scale(2)
+        self.addCleanup(self.set_text_scale, 1)
+        self.check_every_name()
+
+    def check_every_name(self):
         for what, name in NAMES.items():
             with self.subTest(what), self.scanner_for_subtest() as scanner:
                 scanner.wait_for_progress()

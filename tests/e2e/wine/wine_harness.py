@@ -172,10 +172,10 @@ class Scanner:
 
     def wait_for_question(self):
         """The question, once its "Yes" takes presses (it is held back at first)."""
-        self.wait_for_box('Discovered instance')
-        return wait_until(lambda: next((box for box in [self.wait_for_box('Discovered instance')]
-                                        if 'Yes' in box.enabled_buttons), None),
-                          15, 'the question to take a Yes')
+        def answerable():
+            box = self.wait_for_box('Discovered instance')
+            return box if 'Yes' in box.enabled_buttons else None
+        return wait_until(answerable, 15, 'the question to take a Yes')
 
     def wait_exit(self, timeout=15.0):
         return self.process.wait(timeout)
