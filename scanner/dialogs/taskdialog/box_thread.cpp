@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <future>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -14,22 +13,16 @@
 
 namespace scanner::dialogs {
 
-std::optional<Failure> startBoxThread(std::function<void()> box) {
-  // The apartment is known before the caller goes on, so that a box that
-  // cannot have one is a failure to show it, not a box that never comes.
-  std::promise<std::optional<Failure>> started;
-  auto result = started.get_future();
+std::optional<Failure> startBoxThread(BoxBody box) {
   try {
-    std::thread([box = std::move(box), started = std::move(started)]() mutable {
+    std::thread([box = std::move(box)] {
       nameThisThread("dialog-box");
       const HRESULT apartment = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
       if (FAILED(apartment)) {
-        started.set_value(Failure{"cannot enter a single-threaded apartment: " +
-                                  hresultText(apartment)});
+        box(Failure{"cannot enter a single-threaded apartment: " + hresultText(apartment)});
         return;
       }
-      started.set_value(std::nullopt);
-      box();
+      box(std::nullopt);
       ::CoUninitialize();
     }).detach();
   } catch (const std::system_error& error) {
@@ -37,7 +30,7 @@ std::optional<Failure> startBoxThread(std::function<void()> box) {
   } catch (const std::bad_alloc&) {
     return Failure{"cannot start a thread for the box: out of memory"};
   }
-  return result.get();
+  return std::nullopt;
 }
 
 }  // namespace scanner::dialogs

@@ -81,19 +81,22 @@ class ErrorRun : public BoxRun {
 }  // namespace
 
 void prepare() {
-  startForegroundKeeper();
   // The Common Controls are loaded now rather than with the first box.
   (void)taskDialogIndirect();
+  startForegroundKeeper();
 }
 
 // The boxes are windows of this process and go with it.
 void endAll() {}
 
 void showError(const std::string& text) {
-  if (!taskDialogIndirect()) return;
   auto dismissed = std::make_shared<std::promise<void>>();
   auto done = dismissed->get_future();
-  const auto failure = startBoxThread([dismissed, headline = widen(text)] {
+  const auto failure = startBoxThread([dismissed, headline = widen(text)](const auto& setUp) {
+    if (setUp) {
+      dismissed->set_value();  // passed over
+      return;
+    }
     const Presentation presentation = choosePresentation();
     ErrorRun run(presentation);
     TASKDIALOGCONFIG config = baseConfig(presentation);
@@ -194,13 +197,18 @@ void ProgressBox::close() {
 }
 
 Expected<ProgressBox> showProgress(const std::string& title) {
-  if (auto found = taskDialogIndirect(); !found) return found.failure();
   auto ended = ReadySignal::create();
   if (!ended) return ended.failure();
   auto state = std::make_shared<ProgressBox::State>(std::move(ended.value()));
   auto shown = state->shownPromise.get_future();
 
-  const auto failure = startBoxThread([state, text = widen(title)] {
+  const auto failure = startBoxThread([state, text = widen(title)](const auto& setUp) {
+    auto found = taskDialogIndirect();
+    if (setUp || !found) {
+      state->shownPromise.set_value(setUp ? *setUp : found.failure());
+      state->gonePromise.set_value();
+      return;
+    }
     const Presentation presentation = choosePresentation();
     ProgressRun run(state, presentation);
     TASKDIALOGCONFIG config = baseConfig(presentation);
@@ -306,10 +314,13 @@ class QuestionRun : public BoxRun {
 }  // namespace
 
 bool ask(const Question& question) {
-  if (!taskDialogIndirect()) return false;
   auto answered = std::make_shared<std::promise<bool>>();
   auto answer = answered->get_future();
-  const auto failure = startBoxThread([answered, question] {
+  const auto failure = startBoxThread([answered, question](const auto& setUp) {
+    if (setUp) {
+      answered->set_value(false);
+      return;
+    }
     const Presentation presentation = choosePresentation();
     const std::wstring title = widen(question.title);
     const std::wstring ok = widen(question.okLabel);
