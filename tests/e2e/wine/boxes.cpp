@@ -6,6 +6,9 @@
 //   boxes click HWND TEXT         presses the button labelled TEXT
 //   boxes key HWND return|escape  brings HWND to the front and types the key
 //   boxes close HWND              the title bar's close button
+//   boxes front SECONDS           another program's window, in front for SECONDS
+//   boxes race TEXT               waits for a box showing TEXT and types Return
+//                                 into it the moment it appears
 
 #include <windows.h>
 
@@ -70,6 +73,40 @@ std::string rect(HWND window) {
   return text;
 }
 
+// The size `control`'s text takes, wrapped at the control's width as a
+// static text control wraps it: [width, height], the larger of the two fonts
+// a box's text may be drawn in (the control's own belongs to the scanner's
+// process and cannot be read from here): the system's message font and the
+// dialog font.
+std::string textSize(HWND control) {
+  RECT client{};
+  ::GetClientRect(control, &client);
+  const std::wstring text = windowText(control);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW dialogFont{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont, &dialogFont);
+  LONG width = 0;
+  LONG height = 0;
+  const HDC dc = ::GetDC(nullptr);
+  for (const LOGFONTW& description : {metrics.lfMessageFont, dialogFont}) {
+    const HFONT font = ::CreateFontIndirectW(&description);
+    const HGDIOBJ previous = ::SelectObject(dc, font);
+    RECT bounds{0, 0, client.right, 0};
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    ::SelectObject(dc, previous);
+    ::DeleteObject(font);
+    width = bounds.right > width ? bounds.right : width;
+    height = bounds.bottom > height ? bounds.bottom : height;
+  }
+  ::ReleaseDC(nullptr, dc);
+  char size[48];
+  std::snprintf(size, sizeof size, "[%ld, %ld]", width, height);
+  return size;
+}
+
 std::vector<HWND> children(HWND parent) {
   std::vector<HWND> found;
   ::EnumChildWindows(
@@ -122,9 +159,10 @@ int list() {
       out += "{\"class\": " + quoted(className(control)) + ", \"text\": " +
              quoted(windowText(control)) + ", \"id\": " +
              std::to_string(::GetDlgCtrlID(control)) + ", \"visible\": " +
-             (::IsWindowVisible(control) ? "true" : "false") + ", \"default\": " +
+             (::IsWindowVisible(control) ? "true" : "false") + ", \"enabled\": " +
+             (::IsWindowEnabled(control) ? "true" : "false") + ", \"default\": " +
              ((style & 0x0F) == BS_DEFPUSHBUTTON ? "true" : "false") + ", \"rect\": " +
-             rect(control) + "}";
+             rect(control) + ", \"text_size\": " + textSize(control) + "}";
     }
     out += "]}";
   }
@@ -159,6 +197,59 @@ int key(HWND box, const std::wstring& name) {
   return ::SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
 }
 
+// Another program's window: shown, made the foreground window, and kept for
+// `seconds` while its messages are served.
+int front(int seconds) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &::DefWindowProcW;
+  windowClass.hInstance = ::GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"AnotherProgram";
+  ::RegisterClassW(&windowClass);
+  const HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"Another program",
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                        nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (window == nullptr) return 1;
+  ::SetForegroundWindow(window);
+  const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  write("in front\n");
+  while (::GetTickCount() < end) {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    ::Sleep(10);
+  }
+  return 0;
+}
+
+bool shows(HWND box, const std::wstring& text) {
+  for (HWND control : children(box)) {
+    if (windowText(control).find(text) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+// A keystroke already on its way when a box appears: Return, typed into the
+// first box that shows `text` as soon as it is seen.
+int race(const std::wstring& text) {
+  write("watching\n");
+  for (int i = 0; i < 15000; ++i) {
+    for (HWND box : boxes()) {
+      if (shows(box, text)) {
+        ::SetForegroundWindow(box);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = VK_RETURN;
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        return ::SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+      }
+    }
+    ::Sleep(2);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -166,9 +257,11 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"list") return list();
   if (command == L"click" && argc == 4) return click(parseWindow(argv[2]), argv[3]);
   if (command == L"key" && argc == 4) return key(parseWindow(argv[2]), argv[3]);
+  if (command == L"front" && argc == 3) return front(_wtoi(argv[2]));
+  if (command == L"race" && argc == 3) return race(argv[2]);
   if (command == L"close" && argc == 3) {
     return ::PostMessageW(parseWindow(argv[2]), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape | close HWND\n");
+  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape | close HWND | front SECONDS | race TEXT\n");
   return 2;
 }

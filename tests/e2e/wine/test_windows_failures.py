@@ -27,6 +27,19 @@ class Failures(ScannerTest):
             self.assertEqual(scanner.wait_exit(), 0)
             self.assertEqual(scanner.stderr, b'')
 
+    def test_the_error_box_ends_on_escape_and_the_close_button_as_an_alert_does(self):
+        for how in ('escape', 'close'):
+            with self.subTest(how=how), socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
+                holder.bind(('127.0.0.1', SYNC_PORT))
+                scanner = self.start()
+                box = scanner.wait_for_box('Failed to create sync UDP listener: ')
+                if how == 'escape':
+                    box.press('escape')
+                else:
+                    box.close()
+                self.assertEqual(scanner.wait_exit(), 0)
+                self.assertEqual(scanner.stderr, b'')
+
     def test_a_second_scanner_is_refused_while_the_first_scans(self):
         first = self.start()
         first.wait_for_progress()

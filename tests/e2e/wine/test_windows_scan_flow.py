@@ -4,7 +4,7 @@ import time
 import unittest
 
 from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
-                          wait_until)
+                          start_helper, wait_until)
 
 QUESTION_END = '. Would you like to visit it now?'
 
@@ -157,6 +157,46 @@ class ScanFlow(ScannerTest):
                       question.labels)
         question.press('escape')
         self.assert_ended_quietly(scanner)
+
+
+    def end_helper(self, helper):
+        self.addCleanup(lambda: (helper.kill(), helper.wait()))
+
+    def test_the_question_comes_to_the_front_when_the_progress_box_was_there(self):
+        scanner = self.start()
+        wait_until(lambda: scanner.wait_for_progress().foreground, 15, 'the progress box in front')
+        send_datagram(b'LN=Lab 3')
+        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground, 15,
+                   'the question in front')
+        scanner.wait_for_question().click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_the_question_leaves_another_programs_window_in_front(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        self.end_helper(start_helper('front', '120'))
+        wait_until(lambda: not scanner.wait_for_progress().foreground, 15,
+                   'the other window in front')
+        send_datagram(b'LN=Lab 3')
+        scanner.wait_for_box('Discovered instance')
+        time.sleep(1.5)
+        self.assertFalse(scanner.wait_for_box('Discovered instance').foreground)
+        scanner.wait_for_question().click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_a_return_already_on_its_way_does_not_answer_yes_but_a_later_one_does(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        racer = start_helper('race', 'Discovered instance')
+        self.end_helper(racer)
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
+        self.assertEqual(racer.wait(timeout=60), 0)
+        time.sleep(1.0)
+        self.assertFalse(scanner.opener_started())
+        question = scanner.wait_for_question()  # still asking
+        question.press('return')
+        self.assert_ended_quietly(scanner)
+        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
 
 
 if __name__ == '__main__':

@@ -22,7 +22,6 @@ WINE = os.environ['SCANNER_WINE']  # the build's wine.sh: its own prefix, quiet,
 HERE = os.path.dirname(os.path.abspath(__file__))
 OPENER_STANDIN = os.path.join(os.path.dirname(HERE), 'opener_standin.py')
 WINDOW_TITLE = 'Halcyonix Scanner'
-FSI, PDI = '\u2068', '\u2069'
 
 os.environ.setdefault('WINEPREFIX', os.path.join(os.path.dirname(WINE), 'wineprefix'))
 
@@ -71,11 +70,14 @@ class Box:
         self.pid = window['pid']
         self.title = window['title']
         self.rect = window['rect']
+        self.foreground = window['foreground']
         controls = [c for c in window['controls'] if c['visible']]
         self.labels = [c['text'] for c in controls if c['class'] == 'Static' and c['text']]
         self.buttons = [c['text'] for c in controls if c['class'] == 'Button']
         self.default_buttons = [c['text'] for c in controls
                                 if c['class'] == 'Button' and c['default']]
+        self.enabled_buttons = [c['text'] for c in controls
+                                if c['class'] == 'Button' and c['enabled']]
         self.progress_bars = sum(c['class'] == 'msctls_progress32' for c in controls)
         self.controls = controls
 
@@ -91,17 +93,44 @@ class Box:
         wine(BOXES, 'close', str(self.hwnd), check=True)
 
 
+def start_helper(*args):
+    """boxes.exe running next to the test, once it has said its first line."""
+    output = tempfile.TemporaryFile()
+    helper = subprocess.Popen([WINE, BOXES] + list(args), stdin=subprocess.DEVNULL,
+                              stdout=output, stderr=subprocess.DEVNULL)
+
+    def said_something():
+        output.seek(0)
+        return output.read().endswith(b'\n')
+    try:
+        wait_until(said_something, 30, 'boxes.exe %s to start' % args[0])
+    finally:
+        output.close()
+    return helper
+
+
+def captured(*args):
+    """A Wine program's status, output and errors. Its output goes through
+    files, not pipes: a Wine service that it starts (explorer.exe) would
+    inherit a pipe and hold it open long after the program has ended."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = wine(*args, stdout=out, stderr=err).returncode
+        out.seek(0)
+        err.seek(0)
+        return status, out.read(), err.read()
+
+
 def boxes():
     """Every box of a scanner now on screen."""
     # Wine now and then fails to start the helper while other Wine processes
     # come and go; such a start is tried again, a listing is never guessed.
     for attempt in range(3):
-        listing = wine(BOXES, 'list', capture_output=True)
-        if listing.returncode == 0:
-            return [Box(w) for w in json.loads(listing.stdout.decode('utf-8'))]
+        status, output, errors = captured(BOXES, 'list')
+        if status == 0:
+            return [Box(w) for w in json.loads(output.decode('utf-8'))]
         time.sleep(0.2)
     raise RuntimeError('boxes.exe list failed with status %d: %s'
-                       % (listing.returncode, listing.stderr.decode('utf-8', 'replace')))
+                       % (status, errors.decode('utf-8', 'replace')))
 
 
 class Scanner:
@@ -141,7 +170,11 @@ class Scanner:
         return self.wait_for_box('Scanning for Halcyonix...')
 
     def wait_for_question(self):
-        return self.wait_for_box('Discovered instance')
+        """The question, once its "Yes" takes presses (it is held back at first)."""
+        def answerable():
+            box = self.wait_for_box('Discovered instance')
+            return box if 'Yes' in box.enabled_buttons else None
+        return wait_until(answerable, 15, 'the question to take a Yes')
 
     def wait_exit(self, timeout=15.0):
         return self.process.wait(timeout)

@@ -1,0 +1,75 @@
+#include "dialogs/taskdialog/box_run.h"
+
+#include "dialogs/taskdialog/common_controls.h"
+
+namespace scanner::dialogs {
+
+namespace {
+
+// Posted to the box once it is created: the modal loop delivers it after
+// the box has been laid out and shown.
+constexpr UINT kShown = WM_APP + 0x48;
+// Timer ids of ours are offset, away from any the dialog itself uses.
+constexpr UINT_PTR kTimerBase = 0x4800;
+
+// The box of this thread, for its window procedure.
+thread_local BoxRun* current = nullptr;
+
+}  // namespace
+
+HRESULT BoxRun::run(TASKDIALOGCONFIG config, int* button) {
+  auto taskDialog = taskDialogIndirect();
+  if (!taskDialog) return E_FAIL;
+  config.pfCallback = &BoxRun::callback;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
+  current = this;
+  const HRESULT result = taskDialog.value()(&config, button, nullptr, nullptr);
+  current = nullptr;
+  return result;
+}
+
+HRESULT BoxRun::notified(HWND, UINT, WPARAM, LPARAM) { return S_OK; }
+
+void BoxRun::setTimer(HWND box, UINT_PTR id, UINT milliseconds) {
+  ::SetTimer(box, kTimerBase + id, milliseconds, nullptr);
+}
+
+HRESULT CALLBACK BoxRun::callback(HWND box, UINT notification, WPARAM wParam, LPARAM lParam,
+                                  LONG_PTR data) {
+  auto& self = *reinterpret_cast<BoxRun*>(data);
+  if (notification == TDN_CREATED) {
+    // Our window procedure in front of the dialog's: the dialog's own keeps
+    // everything it does not take.
+    self.dialogProcedure_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BoxRun::windowProcedure)));
+    ::PostMessageW(box, kShown, 0, 0);
+  }
+  return self.notified(box, notification, wParam, lParam);
+}
+
+LRESULT CALLBACK BoxRun::windowProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+  BoxRun& self = *current;
+  switch (message) {
+    case kShown:
+      self.shown(box);
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) self.activated(box);
+      break;
+    case WM_COMMAND:
+      if (self.command(box, wParam)) return 0;
+      break;
+    case WM_TIMER:
+      if (wParam > kTimerBase && wParam < kTimerBase + 100) {
+        ::KillTimer(box, wParam);
+        self.timer(box, wParam - kTimerBase);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return ::CallWindowProcW(self.dialogProcedure_, box, message, wParam, lParam);
+}
+
+}  // namespace scanner::dialogs

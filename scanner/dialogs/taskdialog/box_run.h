@@ -1,0 +1,43 @@
+// One Task Dialog on its box thread, and what the box hears of its window
+// beyond the Task Dialog's own notifications: that it is on screen, that it
+// became the active window, commands before the dialog acts on them, timers.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+namespace scanner::dialogs {
+
+class BoxRun {
+ public:
+  virtual ~BoxRun() = default;
+
+  // Shows `config` and returns once the box is gone: the Task Dialog's
+  // result and the pressed button in `button` (if not null). Its callback and
+  // callback data are this run's. On the box's own thread, one box a thread.
+  HRESULT run(TASKDIALOGCONFIG config, int* button);
+
+ protected:
+  // The Task Dialog's notifications (TDN_*); S_FALSE on TDN_BUTTON_CLICKED
+  // keeps the box open.
+  virtual HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM lParam);
+  // Once, as soon as the box is on screen.
+  virtual void shown(HWND box) = 0;
+  // Each time the box becomes the active window.
+  virtual void activated(HWND) {}
+  // A WM_COMMAND before the dialog sees it; true when it is dealt with here.
+  virtual bool command(HWND, WPARAM) { return false; }
+  // A timer set on the box with setTimer has run out.
+  virtual void timer(HWND, UINT_PTR) {}
+
+  // Starts (or restarts) a one-off timer on `box`; ids from 1 to 99.
+  static void setTimer(HWND box, UINT_PTR id, UINT milliseconds);
+
+ private:
+  static HRESULT CALLBACK callback(HWND, UINT, WPARAM, LPARAM, LONG_PTR);
+  static LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
+
+  WNDPROC dialogProcedure_ = nullptr;
+};
+
+}  // namespace scanner::dialogs

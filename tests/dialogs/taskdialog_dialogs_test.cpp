@@ -1,0 +1,273 @@
+// The Task Dialog boxes linked in, under a real desktop (Wine's): boxes shown
+// from several threads end in any order, and every way of ending one works.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/taskdialog/common_controls.h"
+#include "dialogs/yes_guard.h"
+
+namespace scanner::dialogs {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 15s;   // a box appears or goes within this
+constexpr auto kAtOnce = 5s;      // a call that must not wait on another box
+const Question kQuestion{"Found", "Visit '", "Lab 3", "' now?", "Yes", "No"};
+
+std::wstring windowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// The texts of all of a box's controls, one after another.
+std::wstring boxTexts(HWND box) {
+  std::wstring texts;
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM out) {
+        *reinterpret_cast<std::wstring*>(out) += windowText(child) + L"\n";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+// This process's boxes now on screen.
+std::vector<HWND> boxes() {
+  std::vector<HWND> found;
+  ::EnumWindows(
+      [](HWND window, LPARAM out) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+            windowText(window) == L"Halcyonix Scanner") {
+          reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+template <class Test>
+bool within(std::chrono::steady_clock::duration limit, Test test) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!test()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+// The box whose texts hold `text`, once it is on screen; null if it never comes.
+HWND boxWith(const std::wstring& text) {
+  HWND found = nullptr;
+  within(kPatience, [&] {
+    for (HWND box : boxes()) {
+      if (boxTexts(box).find(text) != std::wstring::npos) found = box;
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+bool goneSoon(HWND box) { return within(kPatience, [&] { return !::IsWindow(box); }); }
+
+void press(HWND box, int button) { ::PostMessageW(box, TDM_CLICK_BUTTON, button, 0); }
+
+// Waits until the question's "Yes" takes presses.
+void waitOutTheYesGuard() { std::this_thread::sleep_for(kYesGuardDelay + 300ms); }
+
+template <class Future>
+bool readyAtOnce(Future& future) {
+  return future.wait_for(kAtOnce) == std::future_status::ready;
+}
+
+class TaskDialogBoxes : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_TRUE(within(kPatience, [] { return boxes().empty(); })) << "a box stayed behind";
+  }
+};
+
+TEST_F(TaskDialogBoxes, AnErrorBoxDismissedWhileTheProgressBoxIsUpReturnsAtOnce) {
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
+  EXPECT_NE(boxWith(L"Scanning"), nullptr) << "the progress box stays";
+  progress->close();
+}
+
+TEST_F(TaskDialogBoxes, ClosingTheProgressBoxUnderAnotherThreadsErrorBoxReturnsAndRemovesIt) {
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  const HWND progressBox = boxWith(L"Scanning");
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  auto closed = std::async(std::launch::async, [&] { progress->close(); });
+  EXPECT_TRUE(readyAtOnce(closed));
+  EXPECT_FALSE(::IsWindow(progressBox)) << "close() returned before the box was gone";
+  EXPECT_TRUE(::IsWindowVisible(errorBox)) << "the error box stays";
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
+}
+
+TEST_F(TaskDialogBoxes, AProgressBoxShownOverAnErrorBoxClosesFirst) {
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  auto closed = std::async(std::launch::async, [&] { progress->close(); });
+  EXPECT_TRUE(readyAtOnce(closed));
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
+}
+
+TEST_F(TaskDialogBoxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  auto answer = std::async(std::launch::async,
+                           [] { return ask(kQuestion); });
+  const HWND question = boxWith(L"Visit 'Lab 3'");
+  ASSERT_NE(question, nullptr);
+  waitOutTheYesGuard();
+  press(question, IDOK);
+  ASSERT_TRUE(readyAtOnce(answer));
+  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(::IsWindowVisible(errorBox));
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
+}
+
+TEST_F(TaskDialogBoxes, TwoErrorBoxesEndInEitherOrder) {
+  for (const bool firstFirst : {true, false}) {
+    SCOPED_TRACE(firstFirst ? "first dismissed first" : "second dismissed first");
+    auto first = std::async(std::launch::async, [] { showError("First trouble"); });
+    const HWND firstBox = boxWith(L"First trouble");
+    auto second = std::async(std::launch::async, [] { showError("Second trouble"); });
+    const HWND secondBox = boxWith(L"Second trouble");
+    ASSERT_NE(firstBox, nullptr);
+    ASSERT_NE(secondBox, nullptr);
+    press(firstFirst ? firstBox : secondBox, IDOK);
+    EXPECT_TRUE(readyAtOnce(firstFirst ? first : second));
+    press(firstFirst ? secondBox : firstBox, IDOK);
+    EXPECT_TRUE(readyAtOnce(firstFirst ? second : first));
+  }
+}
+
+TEST_F(TaskDialogBoxes, ClosingTwiceReturnsBothTimes) {
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  const HWND box = boxWith(L"Scanning");
+  progress->close();
+  EXPECT_FALSE(::IsWindow(box));
+  progress->close();
+}
+
+TEST_F(TaskDialogBoxes, CancellingTheProgressBoxSignalsItsEnd) {
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  const auto ended = reinterpret_cast<HANDLE>(progress->endEvent().native);
+  EXPECT_EQ(::WaitForSingleObject(ended, 0), WAIT_TIMEOUT);
+  const HWND box = boxWith(L"Scanning");
+  press(box, IDCANCEL);
+  EXPECT_EQ(::WaitForSingleObject(ended, 15000), WAIT_OBJECT_0);
+  EXPECT_TRUE(goneSoon(box));
+  progress->close();
+}
+
+TEST_F(TaskDialogBoxes, EveryWayOfDismissingTheErrorBoxEndsIt) {
+  struct Way {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  // What Escape, the close button and Alt+F4 send a dialog.
+  for (const Way way : {Way{"Escape", WM_COMMAND, IDCANCEL},
+                        Way{"the close button", WM_SYSCOMMAND, SC_CLOSE},
+                        Way{"Alt+F4", WM_CLOSE, 0}}) {
+    SCOPED_TRACE(way.name);
+    auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+    const HWND box = boxWith(L"Trouble");
+    ASSERT_NE(box, nullptr);
+    ::PostMessageW(box, way.message, way.wParam, 0);
+    EXPECT_TRUE(readyAtOnce(error));
+    EXPECT_TRUE(goneSoon(box));
+  }
+}
+
+TEST_F(TaskDialogBoxes, TheQuestionIsYesOnlyForYes) {
+  struct Way {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    bool yes;
+  };
+  for (const Way way : {Way{"Yes", TDM_CLICK_BUTTON, IDOK, true},
+                        Way{"No", TDM_CLICK_BUTTON, IDCANCEL, false},
+                        Way{"Escape", WM_COMMAND, IDCANCEL, false},
+                        Way{"the close button", WM_SYSCOMMAND, SC_CLOSE, false}}) {
+    SCOPED_TRACE(way.name);
+    auto answer = std::async(std::launch::async,
+                             [] { return ask(kQuestion); });
+    const HWND box = boxWith(L"Visit 'Lab 3'");
+    ASSERT_NE(box, nullptr);
+    waitOutTheYesGuard();
+    ::PostMessageW(box, way.message, way.wParam, 0);
+    ASSERT_TRUE(readyAtOnce(answer));
+    EXPECT_EQ(answer.get(), way.yes);
+  }
+}
+
+TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingAndAfterReactivation) {
+  auto answer = std::async(std::launch::async, [] { return ask(kQuestion); });
+  const HWND question = boxWith(L"Visit 'Lab 3'");
+  ASSERT_NE(question, nullptr);
+  press(question, IDOK);  // as it appears
+  EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
+
+  auto error = std::async(std::launch::async, [] { showError("Trouble"); });
+  const HWND errorBox = boxWith(L"Trouble");
+  ASSERT_NE(errorBox, nullptr);
+  waitOutTheYesGuard();
+  ::SetForegroundWindow(errorBox);
+  ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == errorBox; }));
+  ::SetForegroundWindow(question);
+  ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == question; }));
+  press(question, IDOK);  // as it comes back
+  EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
+
+  waitOutTheYesGuard();
+  press(question, IDOK);
+  ASSERT_TRUE(readyAtOnce(answer));
+  EXPECT_TRUE(answer.get());
+  press(errorBox, IDOK);
+  EXPECT_TRUE(readyAtOnce(error));
+}
+
+TEST(HresultText, IsWrittenAsWindowsWritesIt) {
+  EXPECT_EQ(hresultText(E_INVALIDARG), errorText(ERROR_INVALID_PARAMETER) + " (0x80070057)");
+  EXPECT_EQ(hresultText(static_cast<HRESULT>(0x8FFF1234)), "0x8FFF1234");
+}
+
+}  // namespace
+}  // namespace scanner::dialogs
