@@ -38,7 +38,8 @@ set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # CPack's script, with the running check first thing in both .onInit
 # functions, and with its uninstall-before-install step made fit for silent
 # runs: when the old uninstaller refuses, its "Uninstall failed." box must not
-# wait for an answer nobody gives, and the installer ends with status 2. The
+# wait for an answer nobody gives, and the installer ends with status 2; an
+# Apps entry whose uninstaller is gone is no reason to refuse. The
 # script is CMake's own, patched here; a CMake whose script no longer has
 # these lines stops the configuration instead of building an unchecked one.
 set(nsis_template_in ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
@@ -46,7 +47,8 @@ file(READ ${nsis_template_in} nsis_template)
 foreach(patch
     "Function .onInit\n|Function .onInit\n  Call scannerMustNotRun\n"
     "Function un.onInit\n|Function un.onInit\n  Call un.scannerMustNotRun\n"
-    "MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\"\n|MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\" /SD IDOK\n  SetErrorLevel 2\n")
+    "MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\"\n|MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\" /SD IDOK\n  SetErrorLevel 2\n"
+    "  ExecWait '\"$0\" /S _?=$3' ;Do not copy the uninstaller to a temp file\n|  IfFileExists \"$0\" 0 inst\n  ExecWait '\"$0\" /S _?=$3'\n")
   string(FIND "${patch}" "\n|" split)
   string(SUBSTRING "${patch}" 0 ${split} from)
   math(EXPR split "${split} + 2")

@@ -28,6 +28,9 @@ ADD_RULE = (RULE % 'add') + (' dir=in action=allow protocol=UDP localport=38733 
 DELETE_RULE = RULE % 'delete'
 UNINSTALL_KEY = r'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Halcyonix Scanner'
 TIMEOUT = 120  # a run that waits on a box nobody answers ends the test here
+# The runs' output is not captured: a process that they leave running would
+# hold the pipe open, and the wait for it would outlast any time limit.
+QUIET = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def shortcuts():
@@ -51,8 +54,9 @@ def installed_state():
 class Installer(unittest.TestCase):
 
     def setUp(self):
-        if not os.path.exists(INSTALLER):
-            self.skipTest('no installer built: run cpack in the build folder first')
+        # A missing installer fails the test: a skip would pass unnoticed.
+        self.assertTrue(os.path.exists(INSTALLER),
+                        'no installer %r: run cpack in the build folder first' % INSTALLER)
         self.assertFalse(os.path.exists(INSTALL_DIR), 'an installation left by another test')
         netsh = os.path.join(DRIVE_C, 'windows', 'system32', 'netsh.exe')
         saved = os.path.join(tempfile.mkdtemp(prefix='scanner-wine-e2e-'), 'netsh.exe')
@@ -73,14 +77,14 @@ class Installer(unittest.TestCase):
             return [line.strip() for line in f]
 
     def install(self, **env):
-        return wine(INSTALLER, '/S', env=dict(self.env, **env), capture_output=True,
-                    timeout=TIMEOUT).returncode
+        return wine(INSTALLER, '/S', env=dict(self.env, **env), timeout=TIMEOUT,
+                    **QUIET).returncode
 
     def uninstall_in_place(self):
         """The uninstaller's real status: run in place, it does not hand over
         to a copy of itself and return at once (and so stays behind)."""
         return wine(UNINSTALLER, '/S', '_?=' + WINDOWS_INSTALL_DIR, env=self.env,
-                    capture_output=True, timeout=TIMEOUT).returncode
+                    timeout=TIMEOUT, **QUIET).returncode
 
     def remove_installation(self):
         if os.path.exists(os.path.join(INSTALL_DIR, 'Uninstall.exe')):
@@ -114,7 +118,7 @@ class Installer(unittest.TestCase):
         self.assertTrue(any(call.endswith(ADD_RULE) for call in calls), calls)
 
         # The uninstaller runs from a copy of itself and returns at once.
-        wine(UNINSTALLER, '/S', env=self.env, check=True, capture_output=True, timeout=TIMEOUT)
+        wine(UNINSTALLER, '/S', env=self.env, check=True, timeout=TIMEOUT, **QUIET)
         wait_until(lambda: not os.path.exists(INSTALL_DIR), 30, 'the uninstaller to finish')
         self.assertEqual(shortcuts(), [])
         self.assertEqual(glob.glob(os.path.join(DRIVE_C, '**', '*Halcyonix*'), recursive=True), [])
