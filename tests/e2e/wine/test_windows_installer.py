@@ -125,6 +125,12 @@ class Installer(unittest.TestCase):
                    30, 'the progress box')
         return stop
 
+    def test_the_installer_is_dpi_aware(self):
+        # Otherwise Windows stretches its pages, blurred, on a scaled screen.
+        manifest = subprocess.run(['wrestool', '-x', '--raw', '-t', '24', INSTALLER],
+                                  check=True, capture_output=True).stdout.decode('utf-8')
+        self.assertRegex(manifest, r'<dpiAware [^>]*>true</dpiAware>')
+
     def test_installs_and_uninstalls_silently(self):
         folder = unix_path(DEFAULT_FOLDER)
         self.assertEqual(self.install(), 0)
