@@ -22,16 +22,43 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 endif()
 
-# The Windows Firewall asks on a program's first listen, and a finder that the
-# user did not allow finds nothing. The installer allows inbound UDP to the
-# sync port for this program only, on private and domain networks, and the
-# uninstaller takes the rule away again.
-set(scanner_rule "name=\\\"Halcyonix Scanner\\\" program=\\\"$INSTDIR\\\\halcyonix-scanner.exe\\\"")
+# The installer's own steps (data/windows/scanner_installer.nsh): no
+# installation, upgrade or removal while the program runs, and the firewall
+# rule for the sync port, added on install and taken away on uninstall.
+set(CPACK_NSIS_DEFINES "${CPACK_NSIS_DEFINES}
+!include \\\"${PROJECT_SOURCE_DIR}/data/windows/scanner_installer.nsh\\\"")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
-  nsExec::ExecToLog '\\\"$SYSDIR\\\\netsh.exe\\\" advfirewall firewall delete rule ${scanner_rule}'
-  Pop $0
-  nsExec::ExecToLog '\\\"$SYSDIR\\\\netsh.exe\\\" advfirewall firewall add rule ${scanner_rule} dir=in action=allow protocol=UDP localport=38733 profile=private,domain'
-  Pop $0")
+  Call scannerAllowThroughFirewall")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
-  nsExec::ExecToLog '\\\"$SYSDIR\\\\netsh.exe\\\" advfirewall firewall delete rule ${scanner_rule}'
-  Pop $0")
+  Call un.scannerRemoveFirewallRule
+  Call un.scannerDeleteProgram")
+# Crisp text on screens scaled above 100 %.
+set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+
+# CPack's script, with the running check first thing in both .onInit
+# functions, and with its uninstall-before-install step made fit for silent
+# runs: when the old uninstaller refuses, its "Uninstall failed." box must not
+# wait for an answer nobody gives, and the installer ends with status 2; an
+# Apps entry whose uninstaller is gone is no reason to refuse. The
+# script is CMake's own, patched here; a CMake whose script no longer has
+# these lines stops the configuration instead of building an unchecked one.
+set(nsis_template_in ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
+file(READ ${nsis_template_in} nsis_template)
+foreach(patch
+    "Function .onInit\n|Function .onInit\n  Call scannerMustNotRun\n"
+    "Function un.onInit\n|Function un.onInit\n  Call un.scannerMustNotRun\n"
+    "MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\"\n|MessageBox MB_OK|MB_ICONSTOP \"Uninstall failed.\" /SD IDOK\n  SetErrorLevel 2\n"
+    "  ExecWait '\"$0\" /S _?=$3' ;Do not copy the uninstaller to a temp file\n|  IfFileExists \"$0\" 0 inst\n  ExecWait '\"$0\" /S _?=$3'\n")
+  string(FIND "${patch}" "\n|" split)
+  string(SUBSTRING "${patch}" 0 ${split} from)
+  math(EXPR split "${split} + 2")
+  string(SUBSTRING "${patch}" ${split} -1 to)
+  string(APPEND from "\n")
+  string(FIND "${nsis_template}" "${from}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${nsis_template_in} has no line '${from}' to patch")
+  endif()
+  string(REPLACE "${from}" "${to}" nsis_template "${nsis_template}")
+endforeach()
+set(CPACK_MODULE_PATH ${CMAKE_BINARY_DIR}/nsis)
+file(WRITE ${CPACK_MODULE_PATH}/NSIS.template.in "${nsis_template}")

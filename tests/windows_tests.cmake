@@ -16,7 +16,9 @@ target_link_options(e2e_netsh_standin PRIVATE -municode)
 target_compile_definitions(e2e_netsh_standin PRIVATE UNICODE _UNICODE NOMINMAX)
 
 # The installer test needs the installer: cpack first, in the build folder.
-set(SCANNER_INSTALLER ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.exe)
+# (CPACK_PACKAGE_FILE_NAME names the source package once CPack is included.)
+set(SCANNER_INSTALLER
+    ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}.exe)
 
 # They all use the build's one Wine prefix and start its wineserver in their
 # own network namespace, so they run one at a time, and not together with the

@@ -1,9 +1,11 @@
 // Stands in for netsh.exe while the installer is tested: Wine's netsh has no
 // firewall. Appends its command line, as UTF-8, to the file that
-// NETSH_RECORD names, and succeeds.
+// NETSH_RECORD names, and ends with the status that NETSH_STATUS gives (a
+// firewall that refuses the rule), or 0.
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 int wmain() {
@@ -20,5 +22,7 @@ int wmain() {
   DWORD written = 0;
   ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   ::CloseHandle(file);
-  return 0;
+  wchar_t status[16];
+  if (::GetEnvironmentVariableW(L"NETSH_STATUS", status, 16) == 0) return 0;
+  return static_cast<int>(std::wcstol(status, nullptr, 10));
 }
