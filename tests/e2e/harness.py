@@ -58,6 +58,24 @@ def start_wayland_compositor(socket='wayland-e2e'):
     return compositor, runtime
 
 
+def x_output(*command):
+    """What an X client command (xprop, xdotool, ...) prints, stripped."""
+    return subprocess.run(command, capture_output=True, text=True).stdout.strip()
+
+
+def start_window_manager():
+    """mutter managing this module's X server; returns its process once it
+    manages the screen. Ended at exit, if the caller has not ended it."""
+    if shutil.which('mutter') is None:
+        raise unittest.SkipTest('mutter is not installed')
+    manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(manager.kill)
+    wait_until(lambda: 'window id' in x_output('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
+               'mutter to manage the screen')
+    return manager
+
+
 def _start_x_server():
     _, os.environ['DISPLAY'] = start_x_server()
     os.environ.pop('WAYLAND_DISPLAY', None)

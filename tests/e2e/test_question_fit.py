@@ -11,7 +11,8 @@ import subprocess
 import time
 import unittest
 
-from harness import FSI, PDI, SCREEN, ScannerTest, is_enabled, send_datagram, wait_until
+from harness import (FSI, PDI, SCREEN, ScannerTest, is_enabled, send_datagram,
+                     start_window_manager, wait_until, x_output)
 
 WINDOW_MANAGER = os.environ.get('E2E_WINDOW_MANAGER')
 WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland'
@@ -33,19 +34,12 @@ SCALES = ('1', '2')
 _window_manager = None
 
 
-def _x(*command):
-    return subprocess.run(command, capture_output=True, text=True).stdout.strip()
-
-
 def setUpModule():
     global _window_manager
-    if not shutil.which('fc-list') or 'Noto Sans Symbols' not in _x('fc-list'):
+    if not shutil.which('fc-list') or 'Noto Sans Symbols' not in x_output('fc-list'):
         raise unittest.SkipTest('fonts-noto-core is not installed')
     if WINDOW_MANAGER == 'mutter':
-        _window_manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: 'window id' in _x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
-                   'mutter to manage the screen')
+        _window_manager = start_window_manager()
 
 
 def tearDownModule():
@@ -57,7 +51,7 @@ def tearDownModule():
 def work_area():
     """The screen's work area (x, y, width, height), as the window manager announces it."""
     if not WAYLAND:
-        announced = _x('xprop', '-root', '_NET_WORKAREA')
+        announced = x_output('xprop', '-root', '_NET_WORKAREA')
         if '=' in announced:
             return tuple(int(v) for v in announced.split('=', 1)[1].split(',')[:4])
     return (0, 0) + SCREEN
@@ -126,14 +120,14 @@ class YesGuard(ScannerTest):
         scanner = self.start()
         progress = scanner.wait_for_progress()
         progress_window = wait_until(scanner.windows, 5, 'the progress window')[-1]
-        wait_until(lambda: _x('xdotool', 'getwindowfocus') == progress_window, 5,
+        wait_until(lambda: x_output('xdotool', 'getwindowfocus') == progress_window, 5,
                    'the progress box to have the focus')
         send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
         # The user, busy with the progress box, presses Return just as the question takes
         # the focus: as soon as it has it, well within the guard's delay.
         question_window = wait_until(
             lambda: next((w for w in scanner.windows() if w != progress_window
-                          and _x('xdotool', 'getwindowfocus') == w), None), 5,
+                          and x_output('xdotool', 'getwindowfocus') == w), None), 5,
             'the question to take the focus')
         focused_at = time.monotonic()
         subprocess.run(['xdotool', 'key', 'Return'], check=True)

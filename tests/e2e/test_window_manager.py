@@ -4,14 +4,14 @@ question must never take a key the user meant for another program."""
 
 import os
 import queue
-import shutil
 import socket
 import subprocess
 import threading
 import time
 import unittest
 
-from harness import HERE, SYNC_PORT, ScannerTest, is_enabled, send_datagram, wait_until
+from harness import (HERE, SYNC_PORT, ScannerTest, is_enabled, send_datagram, start_window_manager,
+                     wait_until, x_output)
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
 _window_manager = None
@@ -19,12 +19,7 @@ _window_manager = None
 
 def setUpModule():
     global _window_manager
-    if shutil.which('mutter') is None:
-        raise unittest.SkipTest('mutter is not installed')
-    _window_manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    wait_until(lambda: 'window id' in _x('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
-               'mutter to manage the screen')
+    _window_manager = start_window_manager()
 
 
 def tearDownModule():
@@ -33,16 +28,12 @@ def tearDownModule():
         _window_manager.wait()
 
 
-def _x(*command):
-    return subprocess.run(command, capture_output=True, text=True).stdout.strip()
-
-
 def focused_window():
-    return _x('xdotool', 'getwindowfocus')
+    return x_output('xdotool', 'getwindowfocus')
 
 
 def net_wm_state(window):
-    return _x('xprop', '-id', window, '_NET_WM_STATE')
+    return x_output('xprop', '-id', window, '_NET_WM_STATE')
 
 
 def is_urgent(window):
@@ -64,7 +55,7 @@ class OtherProgram:
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
         self.assert_line('shown')
-        self.window = wait_until(lambda: _x('xdotool', 'search', '--onlyvisible', '--pid',
+        self.window = wait_until(lambda: x_output('xdotool', 'search', '--onlyvisible', '--pid',
                                             str(self.process.pid)).split(), 5,
                                  'the other program\'s window')[-1]
 
@@ -154,7 +145,7 @@ class FocusUnderAWindowManager(ScannerTest):
         question = self.question_window(scanner, progress)
         time.sleep(0.5)  # the window manager has placed and stacked it
         # Shown, above, asking for attention; the keyboard stays where it was.
-        self.assertIn('IsViewable', _x('xwininfo', '-id', question))
+        self.assertIn('IsViewable', x_output('xwininfo', '-id', question))
         self.assertEqual(focused_window(), other.window)
         state = net_wm_state(question)
         self.assertTrue(is_urgent(question) or 'DEMANDS_ATTENTION' in state, state)
