@@ -42,7 +42,7 @@ endforeach()
 # The Task Dialog boxes linked in and driven from several threads; run under
 # a desktop by the end-to-end module test_windows_boxes. The program carries
 # the scanner's manifest, for the Common Controls version 6.
-add_executable(taskdialog_tests dialogs/taskdialog_dialogs_test.cpp
+add_executable(taskdialog_tests dialogs/taskdialog/taskdialog_dialogs_test.cpp
                ${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.rc)
 set(SCANNER_VERSION_QUAD 1.0.0.0)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/halcyonix-scanner.manifest

@@ -1,6 +1,6 @@
 """The whole program built with the osascript dialog backend (the macOS one),
 run here against the stand-in osascript that the build names in its stead
-(tests/dialogs/osascript_standin.py): it records every call and runs each
+(tests/dialogs/osascript/osascript_standin.py): it records every call and runs each
 script against a model of the bridge to AppKit, which plays the user's keys.
 Needs no display."""
 

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_accessible.h"
+#include "dialogs/gtk/gtk_accessible.h"
 
 namespace scanner::dialogs {
 

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_socket_files.h"
+#include "dialogs/gtk/gtk_socket_files.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "dialogs/osascript_helper.h"
+#include "dialogs/osascript/osascript_helper.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_glib_log.h"
+#include "dialogs/gtk/gtk_glib_log.h"
 
 #include <glib.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/gtk_display_loss.h"
+#include "dialogs/gtk/gtk_display_loss.h"
 
 namespace scanner::dialogs {
 

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_display_names.h"
+#include "dialogs/gtk/gtk_display_names.h"
 
 #include <algorithm>
 #include <string_view>

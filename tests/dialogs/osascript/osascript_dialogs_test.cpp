@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/osascript_helper.h"
+#include "dialogs/osascript/osascript_helper.h"
 
 namespace scanner::dialogs {
 namespace {

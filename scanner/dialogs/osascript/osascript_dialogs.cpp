@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "dialogs/bundle_icon.h"
+#include "dialogs/osascript/bundle_icon.h"
 #include "dialogs/dialogs.h"
-#include "dialogs/osascript_helper.h"
-#include "dialogs/osascript_scripts.h"
+#include "dialogs/osascript/osascript_helper.h"
+#include "dialogs/osascript/osascript_scripts.h"
 #include "dialogs/yes_guard.h"
 #include "system/unique_fd.h"
 

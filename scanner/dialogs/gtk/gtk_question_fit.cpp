@@ -1,4 +1,4 @@
-#include "dialogs/gtk_question_fit.h"
+#include "dialogs/gtk/gtk_question_fit.h"
 
 #include <algorithm>
 #include <string>

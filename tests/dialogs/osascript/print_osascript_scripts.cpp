@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dialogs/osascript_scripts.h"
+#include "dialogs/osascript/osascript_scripts.h"
 
 namespace {
 

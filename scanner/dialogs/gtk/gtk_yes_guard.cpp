@@ -1,4 +1,4 @@
-#include "dialogs/gtk_yes_guard.h"
+#include "dialogs/gtk/gtk_yes_guard.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_display_loss.h"
+#include "dialogs/gtk/gtk_display_loss.h"
 
 #include <atomic>
 #include <string>

@@ -1,4 +1,4 @@
-#include "dialogs/bundle_icon.h"
+#include "dialogs/osascript/bundle_icon.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dialogs/gtk_focus.h"
+#include "dialogs/gtk/gtk_focus.h"
 
 #include <utility>
 
