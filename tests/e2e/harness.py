@@ -252,7 +252,11 @@ class Scanner:
             if len(boxes) != 1:
                 return None
             box = boxes[0]
-            if has_label is None or any(has_label in label for label in box.labels):
+            try:
+                labels = box.labels
+            except Exception:
+                return None  # a label that went away meanwhile: the box is still being built or torn down
+            if has_label is None or any(has_label in label for label in labels):
                 return box
             return None
         return wait_until(single, timeout, 'a box with %r' % has_label)
