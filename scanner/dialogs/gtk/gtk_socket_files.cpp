@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,12 +15,16 @@ namespace scanner::dialogs {
 
 namespace {
 
+struct FolderCloser {
+  void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
 // The inode numbers of the sockets among this process's descriptors.
 std::set<unsigned long> ownSocketInodes() {
   std::set<unsigned long> inodes;
-  DIR* folder = ::opendir("/proc/self/fd");
+  const std::unique_ptr<DIR, FolderCloser> folder(::opendir("/proc/self/fd"));
   if (folder == nullptr) return inodes;
-  while (const dirent* entry = ::readdir(folder)) {
+  while (const dirent* entry = ::readdir(folder.get())) {
     char link[64];
     const std::string path = std::string("/proc/self/fd/") + entry->d_name;
     const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
@@ -28,7 +33,6 @@ std::set<unsigned long> ownSocketInodes() {
     unsigned long inode = 0;
     if (std::sscanf(link, "socket:[%lu]", &inode) == 1) inodes.insert(inode);
   }
-  ::closedir(folder);
   return inodes;
 }
 
