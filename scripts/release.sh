@@ -77,9 +77,12 @@ step windows-package bash -c 'cd "$1" && cpack -G "NSIS;ZIP"' - "$windows"
 cp "$windows"/halcyonix-scanner-*-win64.exe "$windows"/halcyonix-scanner-*-win64.zip "$dist"/
 
 # The macOS bundle tree around the osascript build, as laid out here: its
-# program is this system's build, and nothing in it is signed.
+# program is this system's build, and nothing in it is signed. Its boxes run
+# the system's osascript, as on a Mac, not the stand-in the tests run, whose
+# path is this checkout's.
 macos=$work/macos
-step macos-configure cmake -S . -B "$macos" "${common[@]}" -DSCANNER_DIALOGS=osascript
+step macos-configure cmake -S . -B "$macos" "${common[@]}" -DSCANNER_DIALOGS=osascript \
+  -DSCANNER_OSASCRIPT=/usr/bin/osascript
 step macos-build cmake --build "$macos" -j"$jobs" --target macos_bundle
 bundle_tree=$work/macos-tree
 mkdir -p "$bundle_tree"
