@@ -269,10 +269,12 @@ class Scanner:
 
     # ---- the keyboard
 
-    def windows(self):
-        """The X windows of the scanner's that are on screen."""
+    def windows(self, title=None):
+        """The X windows of the scanner's that are on screen; with `title`, only
+        those with that title."""
+        by_title = ['--name', '^%s$' % title] if title is not None else []
         return subprocess.run(
-            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)],
+            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)] + by_title,
             capture_output=True, text=True).stdout.split()
 
     def press(self, key):

@@ -82,8 +82,10 @@ class FocusUnderAWindowManager(ScannerTest):
 
     def question_window(self, scanner, progress_window):
         self.question = scanner.wait_for_question()
-        return wait_until(lambda: [w for w in scanner.windows() if w != progress_window], 5,
-                          'the question\'s window')[-1]
+        # By its title: the progress box's window may still be listed while it goes.
+        [window] = wait_until(lambda: [w for w in scanner.windows('Halcyonix found')
+                                       if w != progress_window], 5, 'the question\'s window')
+        return window
 
     def wait_until_yes_takes_keys(self):
         """The user reads the question: its Yes takes no key for a moment after it has the focus."""
