@@ -37,13 +37,11 @@ def net_wm_state(window):
 
 
 def is_urgent(window):
-    from Xlib import display
-    screen = display.Display()
-    try:
-        hints = screen.create_resource_object('window', int(window)).get_wm_hints()
-        return hints is not None and bool(hints.flags & URGENCY_HINT)
-    finally:
-        screen.close()
+    # Read as xdotool reads the windows: python-xlib would take a leftover
+    # /tmp/.X11-unix socket of another display server of the same number
+    # (one in another network namespace) before this one's.
+    flags = x_output('xprop', '-id', window, '-f', 'WM_HINTS', '32c', ' $0', 'WM_HINTS').split()
+    return len(flags) == 2 and flags[1].isdigit() and bool(int(flags[1]) & URGENCY_HINT)
 
 
 class OtherProgram:
