@@ -143,6 +143,16 @@ bool isClusterBoundary(const std::string& text, std::size_t at) {
       .is_cursor_position;
 }
 
+// Whether byte offset `at` of `text` (valid UTF-8) comes right after a space
+// and before a character that cannot extend one: a boundary in every
+// grapheme-cluster rule, which Pango misses after a space that follows a
+// joined Hangul letter ("ZWJ L, space, L").
+bool followsASpace(const std::string& text, std::size_t at) {
+  if (at == 0 || at >= text.size() || text[at - 1] != ' ') return false;
+  const gunichar next = g_utf8_get_char(text.c_str() + at);
+  return !g_unichar_ismark(next) && next != 0x200D;
+}
+
 bool isCloser(char32_t c) { return c == 0x202C || c == 0x2069; }
 
 // The name shortened to a budget of bytes taken from the input: either the
@@ -176,7 +186,8 @@ void checkShortened(const std::string& name, std::size_t budget) {
   check(decodeUtf8(std::string_view(kept).substr(common), rest), "the shortened name is UTF-8");
   for (char32_t c : rest) check(isCloser(c), "only closers follow the name's kept beginning");
   check(common < name.size(), "a shortened name leaves something out");
-  check(isClusterBoundary(name, common), "the name is cut between clusters");
+  check(isClusterBoundary(name, common) || followsASpace(name, common),
+        "the name is cut between clusters");
   std::vector<char32_t> keptChars;
   check(decodeUtf8(kept, keptChars), "the shortened name is UTF-8");
   check(bidiClosed(keptChars), "the shortened name closes what it opens");
