@@ -66,9 +66,11 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
     const char32_t c = decodeOne(text, at);
     if (start > 0) {
       // A joiner keeps the next character in the chain; an emoji sequence
-      // needs nothing more, and staying whole elsewhere is the safe side.
+      // needs nothing more, and staying whole elsewhere is the safe side. A
+      // non-joiner does too, as Pango's layout keeps it with what follows.
       const bool joined = isClusterMark(c) || continuesCluster(c) || c == kZeroWidthJoiner ||
-                          previous == kZeroWidthJoiner || isPrepended(previous) ||
+                          previous == kZeroWidthJoiner || previous == U'\u200C' ||
+                          isPrepended(previous) ||
                           jamoJoins(jamoOf(previous), jamoOf(c)) ||
                           (isRegionalIndicator(c) && indicatorsBefore % 2 == 1);
       if (!joined) ends.push_back(start);

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClusterCase{"hangul_letters_make_syllables", {"\u1100\u1161\u11A8", "\uAC00\u11A8", "\uAC01"}},
         ClusterCase{"prepended_signs_join_what_follows", {"\u0600\u0661", "\u0D4E\u0D15", "x"}},
         ClusterCase{"non_joiner_and_tags_extend",
-                    {"\U0001F3F4\U000E0067\U000E0062\U000E007F", "a\u200C", "b"}},
+                    {"\U0001F3F4\U000E0067\U000E0062\U000E007F", "a\u200Cb", "c"}},
         ClusterCase{"isolates_and_pictures_stand_alone", {"\u2068", "a", "\u2069", "\u240A"}}));
 
 // Fits when at most `bytes` bytes long; counts its calls.
