@@ -134,8 +134,8 @@ function runLoop(mode, done, tick) {
 // Each class: its superclass, its methods (JavaScript name -> argument count
 // and body), and its properties (name -> whether it can be set).
 const classes = {};
-function defineClass(name, spec) {
-  classes[name] = Object.assign({name, methods: {}, properties: {}, classMethods: {}}, spec);
+function defineClass(name, members) {
+  classes[name] = Object.assign({name, methods: {}, properties: {}, classMethods: {}}, members);
 }
 function lookup(className, table, key) {
   for (let c = classes[className]; c; c = classes[c.superclass]) {
@@ -750,22 +750,22 @@ const ObjC = {
     imported.add(name);
     if (name !== 'stdlib') imported.add('Cocoa');
   },
-  registerSubclass(spec) {
-    if (!spec || typeof spec.name !== 'string' || typeof spec.methods !== 'object') {
+  registerSubclass(subclass) {
+    if (!subclass || typeof subclass.name !== 'string' || typeof subclass.methods !== 'object') {
       fail('registerSubclass needs a name and methods');
     }
-    for (const [selector, body] of Object.entries(spec.methods)) {
+    for (const [selector, body] of Object.entries(subclass.methods)) {
       if (typeof body !== 'function') fail(selector + ' is no function');
       if (selector === 'windowWillClose:' && body.length !== 1) {
         fail('windowWillClose: takes one argument');
       }
     }
-    defineClass(spec.name, {superclass: 'NSObject'});
-    const alloc = () => makeObject(spec.name, {allocated: true, methods: spec.methods});
-    registered[spec.name] = new Proxy({}, {
+    defineClass(subclass.name, {superclass: 'NSObject'});
+    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods});
+    registered[subclass.name] = new Proxy({}, {
       get(target, key) {
         if (key === 'alloc') return alloc();
-        fail(spec.name + ' has no class method "' + String(key) + '"');
+        fail(subclass.name + ' has no class method "' + String(key) + '"');
       },
     });
   },
