@@ -1,4 +1,5 @@
 #include "dialogs/display_text.h"
+#include "repeated_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,6 @@ using namespace std::string_literals;
 
 const std::string FSI = "\u2068";
 const std::string PDI = "\u2069";
-
-std::string repeated(const std::string& text, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 struct Case {
   const char* what;

@@ -5,15 +5,10 @@
 
 #include "dialogs/display_text.h"
 #include "dialogs/grapheme_clusters.h"
+#include "repeated_text.h"
 
 namespace scanner::dialogs {
 namespace {
-
-std::string repeated(const std::string& text, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 struct ClusterCase {
   const char* what;

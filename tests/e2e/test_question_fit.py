@@ -31,21 +31,12 @@ NAMES = {
 }
 SCALES = ('1', '2')
 
-_window_manager = None
-
 
 def setUpModule():
-    global _window_manager
     if not shutil.which('fc-list') or 'Noto Sans Symbols' not in x_output('fc-list'):
         raise unittest.SkipTest('fonts-noto-core is not installed')
     if WINDOW_MANAGER == 'mutter':
-        _window_manager = start_window_manager()
-
-
-def tearDownModule():
-    if _window_manager is not None:
-        _window_manager.kill()
-        _window_manager.wait()
+        start_window_manager()  # ended at exit
 
 
 def work_area():

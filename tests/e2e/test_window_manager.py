@@ -14,18 +14,10 @@ from harness import (HERE, SYNC_PORT, ScannerTest, is_enabled, send_datagram, st
                      wait_until, x_output)
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
-_window_manager = None
 
 
 def setUpModule():
-    global _window_manager
-    _window_manager = start_window_manager()
-
-
-def tearDownModule():
-    if _window_manager is not None:
-        _window_manager.kill()
-        _window_manager.wait()
+    start_window_manager()  # ended at exit
 
 
 def focused_window():

@@ -22,13 +22,20 @@ bool onNullDevice(int fd) {
          S_ISCHR(stream.st_mode) && stream.st_rdev == null.st_rdev;
 }
 
-// Runs `body` in a child process and returns its exit status.
+// Runs `body` in a child process and returns its raw wait status.
 template <class Body>
-int inChild(Body body) {
+int waitStatusOfChild(Body body) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(body());
   int status = 0;
   ::waitpid(child, &status, 0);
+  return status;
+}
+
+// Runs `body` in a child process and returns its exit status.
+template <class Body>
+int inChild(Body body) {
+  const int status = waitStatusOfChild(body);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -57,15 +64,6 @@ TEST(PrepareProcess, LeavesOpenStreamsAlone) {
             0);
 }
 
-// Runs `body` in a child process and returns its raw wait status.
-template <class Body>
-int waitStatusOfChild(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
-}
 
 TEST(PrepareProcess, AWriteToAClosedPipeFailsInsteadOfEndingTheProcess) {
   const int status = waitStatusOfChild([] {
