@@ -91,9 +91,15 @@ class ScanFlow(ScannerTest):
         # "Yes", the default, is drawn as the suggested action once it takes keys: unlike "No".
         [yes_button] = [b for b in question.buttons if b.name == 'Yes']
         wait_until(lambda: is_enabled(yes_button), 5, 'Yes to take keys')
-        time.sleep(0.2)  # drawn as it now is
-        yes, no = (blueness(question.extents(b)) for b in
-                   sorted(question.buttons, key=lambda b: b.name != 'Yes'))
+
+        # A slow build redraws the button some time after it takes keys.
+        deadline = time.monotonic() + 5
+        while True:
+            yes, no = (blueness(question.extents(b)) for b in
+                       sorted(question.buttons, key=lambda b: b.name != 'Yes'))
+            if yes - no > 40 or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
         self.assertGreater(yes - no, 40, 'Yes is not marked as the default (%d vs %d)' % (yes, no))
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)

@@ -29,9 +29,8 @@ def net_wm_state(window):
 
 
 def is_urgent(window):
-    # Read as xdotool reads the windows: python-xlib would take a leftover
-    # /tmp/.X11-unix socket of another display server of the same number
-    # (one in another network namespace) before this one's.
+    # Read with xprop, as every other X read here is; the WM_HINTS flags word
+    # comes first.
     flags = x_output('xprop', '-id', window, '-f', 'WM_HINTS', '32c', ' $0', 'WM_HINTS').split()
     return len(flags) == 2 and flags[1].isdigit() and bool(int(flags[1]) & URGENCY_HINT)
 
