@@ -52,7 +52,8 @@ Expected<ProgressBox> showProgress(const std::string& title);
 struct Question {
   std::string title;           // the headline
   std::string textBeforeName;  // the message's start, up to the name
-  std::string name;            // the name's display form; shortened only with shortenedToFit
+  std::string name;            // the name's display form; a backend shortens it only at
+                               // cluster boundaries, as shortenedToFit does
   std::string textAfterName;   // the message's rest, after the name
   std::string okLabel;         // the default button's label
   std::string cancelLabel;     // the cancel button's label

@@ -1,7 +1,6 @@
 #include "dialogs/display_text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
 #include "dialogs/grapheme_clusters.h"
@@ -12,11 +11,7 @@ namespace scanner::dialogs {
 
 namespace {
 
-constexpr char32_t kReplacement = kReplacementCharacter;
 constexpr char32_t kFirstStrongIsolate = U'\u2068';
-constexpr char32_t kPopDirectionalIsolate = U'\u2069';
-
-bool opensIsolate(char32_t c) { return c == U'\u2066' || c == U'\u2067' || c == U'\u2068'; }
 
 // The name's characters, valid and visible: invalid bytes become U+FFFD,
 // controls their pictures, and a closing isolate with nothing of the name's
@@ -33,12 +28,12 @@ std::vector<char32_t> visibleCharacters(std::string_view bytes, std::size_t& ope
     } else if (c == 0x7F) {
       c = U'\u2421';
     } else if ((c >= 0x80 && c <= 0x9F) || c == U'\u2028' || c == U'\u2029') {
-      c = kReplacement;
+      c = kReplacementCharacter;
     } else if (opensIsolate(c)) {
       ++openIsolates;
     } else if (c == kPopDirectionalIsolate) {
       if (openIsolates == 0) {
-        c = kReplacement;
+        c = kReplacementCharacter;
       } else {
         --openIsolates;
       }

@@ -2,14 +2,12 @@
 
 #include "dialogs/display_text.h"
 #include "dialogs/grapheme_clusters.h"
+#include "dialogs/unicode_classes.h"
 #include "dialogs/utf8.h"
 
 namespace scanner::dialogs {
 
 namespace {
-
-constexpr char32_t kPopDirectionalFormatting = U'\u202C';
-constexpr char32_t kPopDirectionalIsolate = U'\u2069';
 
 // `prefix` with every embedding, override and isolate it leaves open closed,
 // innermost first, as the bidirectional algorithm pairs them.
@@ -17,11 +15,11 @@ std::string closed(std::string_view prefix) {
   std::vector<char32_t> open;  // the closer each open control needs
   for (std::size_t at = 0; at < prefix.size();) {
     const char32_t c = decodeOne(prefix, at);
-    if (c == U'\u202A' || c == U'\u202B' || c == U'\u202D' || c == U'\u202E') {
+    if (opensEmbedding(c)) {
       open.push_back(kPopDirectionalFormatting);
     } else if (c == kPopDirectionalFormatting) {
       if (!open.empty() && open.back() == kPopDirectionalFormatting) open.pop_back();
-    } else if (c == U'\u2066' || c == U'\u2067' || c == U'\u2068') {
+    } else if (opensIsolate(c)) {
       open.push_back(kPopDirectionalIsolate);
     } else if (c == kPopDirectionalIsolate) {
       // Closes the innermost isolate and every embedding opened inside it.
@@ -37,7 +35,7 @@ std::string closed(std::string_view prefix) {
 
 // Where the name's own text ends: before the isolate closers that end it.
 std::size_t contentEnd(std::string_view shown) {
-  constexpr std::string_view kCloser = "\u2069";
+  constexpr std::string_view kCloser = "\u2069";  // kPopDirectionalIsolate in UTF-8
   std::size_t end = shown.size();
   while (end >= kCloser.size() && shown.substr(end - kCloser.size(), kCloser.size()) == kCloser) {
     end -= kCloser.size();

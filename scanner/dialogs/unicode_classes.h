@@ -19,6 +19,18 @@ bool isBlankLooking(char32_t c);
 // A bidirectional embedding, override or isolate, or the end of one.
 bool isBidiControl(char32_t c);
 
+// The ends of an embedding or override, and of an isolate.
+inline constexpr char32_t kPopDirectionalFormatting = U'\u202C';
+inline constexpr char32_t kPopDirectionalIsolate = U'\u2069';
+
+// Opens an embedding or an override, closed by kPopDirectionalFormatting.
+constexpr bool opensEmbedding(char32_t c) {
+  return c == U'\u202A' || c == U'\u202B' || c == U'\u202D' || c == U'\u202E';
+}
+
+// Opens an isolate, closed by kPopDirectionalIsolate.
+constexpr bool opensIsolate(char32_t c) { return c == U'\u2066' || c == U'\u2067' || c == U'\u2068'; }
+
 // Can reorder the text around it: a character of bidirectional class R, AL
 // or AN (right-to-left letters and marks, Arabic digits; unassigned code
 // points at their blocks' defaults), or a bidirectional control.

@@ -1,5 +1,9 @@
 #include "dialogs/gtk/gtk_accessible.h"
 
+#include <string>
+
+#include "dialogs/gtk/gtk_message_area.h"
+
 namespace scanner::dialogs {
 
 namespace {
@@ -38,16 +42,15 @@ void describeProgressBar(GtkWidget* bar, GtkWidget* description) {
 
 void dropEmptyLabels(GtkWidget* box) {
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
-  for (GList* child = children; child != nullptr; child = child->next) {
-    GtkWidget* widget = GTK_WIDGET(child->data);
-    if (!GTK_IS_LABEL(widget) || *gtk_label_get_text(GTK_LABEL(widget)) != '\0') continue;
-    // The dialog still refers to its label: the box keeps it alive, unparented.
-    g_object_set_data_full(G_OBJECT(box), "scanner-dropped-label", g_object_ref(widget),
-                           g_object_unref);
-    gtk_container_remove(GTK_CONTAINER(area), widget);
+  int dropped = 0;
+  for (GtkLabel* label : messageLabels(box)) {
+    if (*gtk_label_get_text(label) != '\0') continue;
+    // The dialog still refers to its label: the box keeps it alive, unparented,
+    // each under a key of its own.
+    const std::string key = "scanner-dropped-label-" + std::to_string(++dropped);
+    g_object_set_data_full(G_OBJECT(box), key.c_str(), g_object_ref(label), g_object_unref);
+    gtk_container_remove(GTK_CONTAINER(area), GTK_WIDGET(label));
   }
-  g_list_free(children);
 }
 
 }  // namespace scanner::dialogs

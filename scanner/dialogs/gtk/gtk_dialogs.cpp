@@ -11,7 +11,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "dialogs/gtk/gtk_display_loss.h"
 #include "dialogs/gtk/gtk_display_names.h"
 #include "dialogs/gtk/gtk_glib_log.h"
+#include "dialogs/gtk/gtk_message_area.h"
 #include "dialogs/gtk/gtk_socket_files.h"
 #include "dialogs/gtk/gtk_focus.h"
 #include "dialogs/gtk/gtk_question_fit.h"
@@ -178,16 +178,11 @@ void onSignal(gpointer instance, const char* signal,
 // Message labels wrap anywhere when a word is too long for a line, so that
 // any text keeps the box within the screen.
 void wrapMessageLabels(GtkWidget* dialog) {
-  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
-  for (GList* child = children; child != nullptr; child = child->next) {
-    if (!GTK_IS_LABEL(child->data)) continue;
-    GtkLabel* label = GTK_LABEL(child->data);
+  for (GtkLabel* label : messageLabels(dialog)) {
     gtk_label_set_line_wrap(label, TRUE);
     gtk_label_set_line_wrap_mode(label, PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(label, kMessageWidthChars);
   }
-  g_list_free(children);
 }
 
 // A message dialog with `headline` (and `message`, when not empty) as plain text.
@@ -357,7 +352,6 @@ bool ask(const Question& question) {
     gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
                                 GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    gtk_widget_grab_focus(okButton);  // Return answers with the default button, once guarded
     fitQuestionMessage(dialog, q);
     guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {

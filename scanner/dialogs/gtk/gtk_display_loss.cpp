@@ -38,16 +38,9 @@ void runWhenLost() {
   }
 }
 
-[[noreturn]] void holdForGood() {
-  for (;;) ::pause();
-}
-
 // Tells everyone, then holds the UI thread: returning would hand the broken
 // connection back to GDK or Xlib, which end the process with status 1.
-[[noreturn]] void connectionLost() {
-  breakDown("the connection to the display was lost");
-  holdForGood();
-}
+[[noreturn]] void connectionLost() { breakDown("the connection to the display was lost"); }
 
 #ifdef GDK_WINDOWING_X11
 // Xlib calls this on the UI thread when a read or write on the connection fails.
@@ -111,15 +104,21 @@ std::condition_variable& outcomeChanged() {
 bool displayLost() { return lost.load(); }
 
 void breakDown(std::string why) {
+  bool first = false;
   {
     std::lock_guard lock(detail::outcomeMutex());
-    if (lost.load()) return;
-    reason = std::move(why);
-    lost.store(true);
+    if (!lost.load()) {
+      reason = std::move(why);
+      lost.store(true);
+      first = true;
+    }
   }
-  runWhenLost();
-  std::lock_guard lock(detail::outcomeMutex());
-  detail::outcomeChanged().notify_all();
+  if (first) {
+    runWhenLost();
+    std::lock_guard lock(detail::outcomeMutex());
+    detail::outcomeChanged().notify_all();
+  }
+  for (;;) ::pause();
 }
 
 std::optional<std::string> breakdownReason() {

@@ -25,9 +25,10 @@ void watchDisplayConnection(GdkDisplay* display, void (*whenLost)());
 bool displayLost();
 
 // Records that the facility broke down on the calling thread for `why` (the
-// first reason stays), ends every box as the display loss does, and wakes
-// every Outcome::wait(). The caller then holds its thread for good.
-void breakDown(std::string why);
+// first reason stays), ends every box as the display loss does, wakes every
+// Outcome::wait(), and then holds the calling thread for good: returning
+// would hand the broken state back to GDK, Xlib or GLib, which end the process.
+[[noreturn]] void breakDown(std::string why);
 
 // Why the facility broke down, once it did.
 std::optional<std::string> breakdownReason();

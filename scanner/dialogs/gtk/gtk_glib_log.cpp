@@ -1,7 +1,6 @@
 #include "dialogs/gtk/gtk_glib_log.h"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -21,7 +20,6 @@ bool isFatal(GLogLevelFlags level) {
   std::string text = message.empty() ? "a fatal error in GLib" : message;
   if (!domain.empty()) text = domain + ": " + text;
   breakDown(std::move(text));
-  for (;;) ::pause();
 }
 
 // A field's value as text: GLib gives a string's length as -1.

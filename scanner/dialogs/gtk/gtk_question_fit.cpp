@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/display_text.h"
+#include "dialogs/gtk/gtk_message_area.h"
 
 namespace scanner::dialogs {
 
@@ -61,15 +63,8 @@ int wrappedHeight(GtkLabel* label, std::string_view message, int width) {
 
 // The message dialog's second label: its message below the headline.
 GtkLabel* messageLabel(GtkWidget* box) {
-  GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
-  GList* children = gtk_container_get_children(GTK_CONTAINER(area));
-  GtkLabel* found = nullptr;
-  int labels = 0;
-  for (GList* child = children; child != nullptr && found == nullptr; child = child->next) {
-    if (GTK_IS_LABEL(child->data) && ++labels == 2) found = GTK_LABEL(child->data);
-  }
-  g_list_free(children);
-  return found;
+  const std::vector<GtkLabel*> labels = messageLabels(box);
+  return labels.size() >= 2 ? labels[1] : nullptr;
 }
 
 }  // namespace
