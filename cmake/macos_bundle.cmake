@@ -20,7 +20,7 @@ set(SCANNER_BUNDLE_EXECUTABLE "${SCANNER_BUNDLE_NAME}")
 set(SCANNER_BUNDLE_ICON org.halcyonix.Scanner.icns)
 # The oldest macOS the bundle claims is the one the build targets
 # (CMAKE_OSX_DEPLOYMENT_TARGET, set before project()), so the two agree.
-if(CMAKE_OSX_DEPLOYMENT_TARGET STREQUAL "")
+if("${CMAKE_OSX_DEPLOYMENT_TARGET}" STREQUAL "")
   message(FATAL_ERROR "CMAKE_OSX_DEPLOYMENT_TARGET is empty: the bundle's "
                       "LSMinimumSystemVersion is taken from it (e.g. 11.0)")
 endif()

@@ -54,6 +54,12 @@ class OsascriptScanner(unittest.TestCase):
             found = [json.loads(line) for line in f]
         return [e for e in found if event is None or e['event'] == event]
 
+    def forget_calls(self, *others):
+        """Starts the record of calls and events afresh, and removes `others`."""
+        for path in (self.log, self.log + '.events') + others:
+            if os.path.exists(path):
+                os.remove(path)
+
     def wait_for_call(self, kind):
         return wait_until(lambda: next((c for c in self.calls() if c['kind'] == kind), None),
                           10, 'a %s box' % kind)
@@ -97,9 +103,7 @@ class OsascriptScanner(unittest.TestCase):
     def test_return_within_the_guard_does_not_answer_yes(self):
         for keys, opened in (('return@0.05,return@0.3', False), ('return@0.05,return@0.8', True)):
             with self.subTest(keys=keys):
-                for path in (self.log, self.log + '.events', self.opener_record):
-                    if os.path.exists(path):
-                        os.remove(path)
+                self.forget_calls(self.opener_record)
                 scanner = self.start(OSASCRIPT_KEYS=keys)
                 self.wait_for_call('progress')
                 send_datagram(b'LN=Lab 3')
@@ -123,9 +127,7 @@ class OsascriptScanner(unittest.TestCase):
         tail = "' at 127.0.0.1. Would you like to visit it now?"
         for name, screen in (('W' * 1021, 500), ('\ufdfd' * 340, 800), ('Lab 3', 500)):
             with self.subTest(name=name[:3]):
-                for path in (self.log, self.log + '.events'):
-                    if os.path.exists(path):
-                        os.remove(path)
+                self.forget_calls()
                 scanner = self.start(OSASCRIPT_ANSWER='cancel',
                                      OSASCRIPT_SCREEN_HEIGHT=str(screen))
                 self.wait_for_call('progress')
@@ -150,7 +152,7 @@ class OsascriptScanner(unittest.TestCase):
         self.assertFalse(os.path.exists(self.opener_record))
         [answered] = self.events('answered')
         self.assertEqual(answered['button'], 'No')
-        self.assertIn('(-128)', [e for e in self.events('error')][0]['text'])
+        self.assertIn('(-128)', self.events('error')[0]['text'])
 
     def test_cancelling_the_progress_box_ends_the_run(self):
         scanner = self.start()
@@ -195,9 +197,7 @@ class OsascriptScanner(unittest.TestCase):
                                     b'not appear (-2700)'),
                           ('silent', b'osascript exited with status 3')):
             with self.subTest(how=how):
-                for path in (self.log, self.log + '.events'):
-                    if os.path.exists(path):
-                        os.remove(path)
+                self.forget_calls()
                 scanner = self.start(OSASCRIPT_PROGRESS=how)
                 out, err = scanner.communicate(timeout=10)
                 self.assertEqual((scanner.returncode, out), (2, b''))

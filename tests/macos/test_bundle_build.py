@@ -3,6 +3,7 @@ deployment target and architectures a fresh configure chooses, the
 Info.plist generated from them, and the signing step run against a recording
 stand-in for codesign."""
 
+import json
 import os
 import plistlib
 import shutil
@@ -85,7 +86,6 @@ class Signing(unittest.TestCase):
                               capture_output=True, text=True, timeout=60)
         calls = []
         if os.path.exists(self.record):
-            import json
             with open(self.record) as f:
                 calls = [json.loads(line) for line in f]
         return done.returncode, calls

@@ -6,10 +6,6 @@
 
 namespace scanner::dialogs {
 
-// The icon's file name in the bundle's Resources (cmake/macos_bundle.cmake
-// puts it there under this name).
-inline constexpr const char* kBundleIconFile = "org.halcyonix.Scanner.icns";
-
 // The path of the icon of the bundle that the running executable sits in
 // (Contents/MacOS/<program> beside Contents/Resources/<icon>), or empty when
 // the program runs from no bundle or the icon is missing.

@@ -99,6 +99,18 @@ bool holdsShownLine(const std::string& printed) {
   return false;
 }
 
+// Polls `sources` until one is ready or `deadline` has passed, going on
+// after an interruption: the number ready, 0 at the deadline, or -1 with errno.
+int pollUntil(pollfd* sources, nfds_t count, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return 0;
+    const int ready = ::poll(sources, count, static_cast<int>(left.count()));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return ready;
+  }
+}
+
 // Blocks until the progress helper has printed its shown line, reading its
 // error stream meanwhile. A helper that ends before that line has failed to
 // show the box: it is reaped, and the failure's text is what it wrote to its
@@ -110,19 +122,12 @@ std::optional<Failure> awaitShown(Helper& helper) {
   pollfd sources[2] = {{helper.output.get(), POLLIN, 0}, {helper.errors.get(), POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + kProgressShowLimit;
   while (!holdsShownLine(printed)) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left <= 0ms) {
-      ::kill(helper.pid, SIGKILL);
-      awaitHelperEnd(helper.pid);
-      return Failure{std::string(kHelper) + " did not show the progress box within " +
-                     std::to_string(kProgressShowLimit.count()) + " seconds"};
-    }
-    const int ready = ::poll(sources, 2, static_cast<int>(left.count()));
-    if (ready == 0) continue;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      const Failure failure{"poll: " + errorText(errno)};
+    const int ready = pollUntil(sources, 2, deadline);
+    if (ready <= 0) {
+      const Failure failure =
+          ready == 0 ? Failure{std::string(kHelper) + " did not show the progress box within " +
+                               std::to_string(kProgressShowLimit.count()) + " seconds"}
+                     : Failure{"poll: " + errorText(errno)};
       ::kill(helper.pid, SIGKILL);
       awaitHelperEnd(helper.pid);
       return failure;
@@ -199,15 +204,7 @@ void ProgressBox::close() {
   const auto deadline = std::chrono::steady_clock::now() + kCloseGrace;
   pollfd output{state_->ended.get(), POLLIN, 0};
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left <= 0ms) {
-      ::kill(state_->pid, SIGKILL);
-      break;
-    }
-    const int ready = ::poll(&output, 1, static_cast<int>(left.count()));
-    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-    if (ready < 0) {
+    if (pollUntil(&output, 1, deadline) <= 0) {
       ::kill(state_->pid, SIGKILL);
       break;
     }

@@ -75,8 +75,9 @@ function run(argv) {
 // since the alert became the key window, each time it does, so that a key
 // meant for another box cannot answer it.
 //
-// A name too long for the screen is shortened as the other platforms do it:
-// cut at the end of a composed character sequence (a grapheme cluster), every
+// A name too long for the screen is shortened as shortenedToFit does it
+// (display_text.h; keep the two in step: only the helper can measure its
+// alert, so the cut is made here): cut at the end of a composed character sequence (a grapheme cluster), every
 // isolate and embedding the kept part opened closed again, then "…". The
 // budget: the alert, laid out by AppKit with the message, is no taller than
 // three quarters of the visible frame of the screen it appears on (the

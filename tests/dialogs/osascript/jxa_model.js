@@ -786,8 +786,16 @@ if (env.OSASCRIPT_IGNORE_TERM) process.on('SIGTERM', () => {});
 const [scriptFile, ...argv] = process.argv.slice(2);
 const source = fs.readFileSync(scriptFile, 'utf8');
 const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
+let compiled;
 try {
-  vm.runInContext(source, context, {filename: 'script'});
+  compiled = new vm.Script(source, {filename: 'script'});
+} catch (error) {
+  // A script that does not parse never runs: osascript's syntax error.
+  process.stderr.write('script error: ' + String(error) + ' (-2700)\n');
+  process.exit(1);
+}
+try {
+  compiled.runInContext(context);
   if (typeof context.run !== 'function') fail('the script has no run handler');
   const result = context.run(argv);
   if (result !== undefined) process.stdout.write(String(result) + '\n');

@@ -42,11 +42,8 @@ class OsascriptDialogs : public testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("osascript-test-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
-    fs::create_directories(dir_ / "bin");
-    fs::copy_file(fs::path(STANDIN_PATH), dir_ / "bin" / "osascript");
-    fs::copy_file(fs::path(STANDIN_PATH).parent_path() / "jxa_model.js",
-                  dir_ / "bin" / "jxa_model.js");
-    useHelperProgram((dir_ / "bin" / "osascript").string());
+    fs::create_directories(dir_);
+    useHelperProgram(STANDIN_PATH);
     // Nothing is looked up on PATH: the helper is run by its full path.
     oldPath_ = std::getenv("PATH");
     ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Stands in for macOS's osascript in tests. It records each call as one JSON
 line in $OSASCRIPT_LOG, then treats the script as osascript would: a script
-that does not parse as JavaScript (checked with node --check) fails with a
+that does not parse as JavaScript (node's own parser) fails with a
 script error, and one that does is run against a recording model of the
 JavaScript for Automation bridge (jxa_model.js, beside this file), which
 plays the user and the desktop from the environment and fails on what the
@@ -17,9 +17,7 @@ import json
 import os
 import signal
 import stat
-import subprocess
 import sys
-import tempfile
 
 NODE = '/usr/bin/node'  # by its full path: the tests narrow PATH
 MODEL = os.path.join(os.path.dirname(os.path.realpath(__file__)), 'jxa_model.js')
@@ -53,27 +51,11 @@ if kind == 'progress':
     elif failure == 'killed':
         os.kill(os.getpid(), signal.SIGKILL)
 
-with tempfile.NamedTemporaryFile('w', suffix='.js', prefix='osascript-', delete=False,
-                                 encoding='utf-8') as f:
-    f.write(script)
-    script_file = f.name
-try:
-    checked = subprocess.run([NODE, '--check', script_file], capture_output=True, text=True,
-                             stdin=subprocess.DEVNULL)
-    if checked.returncode != 0:
-        lines = [line for line in checked.stderr.splitlines() if 'Error' in line]
-        print('script error: %s (-2700)' % (lines[0] if lines else checked.stderr.strip()),
-              file=sys.stderr)
-        sys.exit(1)
-    # The model keeps this process, so the recorded process ID stays the helper's.
-    with open(script_file, encoding='utf-8') as f:
-        source = f.read()
-finally:
-    os.unlink(script_file)
-
 # The script goes to the model through a pipe that outlives the exec; the
-# scripts are far smaller than a pipe's buffer.
-data = source.encode('utf-8')
+# scripts are far smaller than a pipe's buffer. The model keeps this process,
+# so the recorded process ID stays the helper's; it parses the script first
+# and fails as osascript does on one that does not parse.
+data = script.encode('utf-8')
 if len(data) > 60000:
     print('osascript stand-in: script too long to hand over', file=sys.stderr)
     sys.exit(1)

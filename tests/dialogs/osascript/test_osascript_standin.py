@@ -14,7 +14,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-STANDIN = os.environ.get('OSASCRIPT_STANDIN', os.path.join(HERE, 'osascript_standin.py'))
+STANDIN = os.path.join(HERE, 'osascript_standin.py')
 SCRIPTS = json.loads(subprocess.run([os.environ['SCANNER_SCRIPTS_PRINTER']], check=True,
                                     capture_output=True, text=True).stdout)
 QUESTION_ARGS = ['Halcyonix found', "Discovered instance '", 'Lab 3',
