@@ -59,7 +59,7 @@ if(NOT APPLE AND NOT WIN32)
             DESTINATION ${ufw_dir} RENAME ${SCANNER_PACKAGE})
     set(SCANNER_UFW_PROFILE ${ufw_dir}/${SCANNER_PACKAGE})
     if(ufw_dir MATCHES "^/etc/")
-      list(APPEND SCANNER_CONFFILES ${ufw_dir}/${SCANNER_PACKAGE})
+      list(APPEND SCANNER_CONFFILES ${SCANNER_UFW_PROFILE})
     endif()
   endif()
 

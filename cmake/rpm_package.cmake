@@ -30,7 +30,6 @@ set(CPACK_RPM_USER_FILELIST
     "%license ${CMAKE_INSTALL_PREFIX}/${SCANNER_DOCDIR}/copyright")
 # The ufw profile stays out: Fedora's firewall is firewalld.
 if(SCANNER_UFW_PROFILE)
-  get_filename_component(ufw_dir ${SCANNER_UFW_PROFILE} DIRECTORY)
   get_filename_component(ufw_parent ${ufw_dir} DIRECTORY)
   list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${ufw_parent} ${ufw_dir})
   list(APPEND CPACK_RPM_USER_FILELIST "%exclude ${SCANNER_UFW_PROFILE}")

@@ -41,15 +41,6 @@ step() {
   fi
 }
 
-# normalize DIR: the modes a umask of 022 gives, and the commit's time, on
-# every file and folder under DIR, for the archives made from it.
-normalize() {
-  find "$1" -type d -exec chmod 0755 {} +
-  find "$1" -type f -perm -u+x -exec chmod 0755 {} +
-  find "$1" -type f ! -perm -u+x -exec chmod 0644 {} +
-  find "$1" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
-}
-
 step deps bash scripts/deps.sh
 
 version=$(sed -n 's/^project(halcyonix_scanner VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -84,13 +75,12 @@ macos=$work/macos
 step macos-configure cmake -S . -B "$macos" "${common[@]}" -DSCANNER_DIALOGS=osascript \
   -DSCANNER_OSASCRIPT=/usr/bin/osascript
 step macos-build cmake --build "$macos" -j"$jobs" --target macos_bundle
-bundle_tree=$work/macos-tree
-mkdir -p "$bundle_tree"
-cp -R "$macos/Halcyonix Scanner.app" "$bundle_tree"/
-normalize "$bundle_tree"
+# Members sorted, owned by root, with the commit's time and the modes a
+# umask of 022 gives, whatever the umask of the build.
 step macos-archive bash -c 'tar --create --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
-    --mtime="@$SOURCE_DATE_EPOCH" --directory "$1" "Halcyonix Scanner.app" | gzip -9n >"$2"' \
-  - "$bundle_tree" "$dist/halcyonix-scanner-$version-macos-bundle-unsigned.tar.gz"
+    --mode=u=rwX,go=rX --mtime="@$SOURCE_DATE_EPOCH" --directory "$1" "Halcyonix Scanner.app" |
+    gzip -9n >"$2"' \
+  - "$macos" "$dist/halcyonix-scanner-$version-macos-bundle-unsigned.tar.gz"
 
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 sed 's|  |  dist/|' "$dist/SHA256SUMS"

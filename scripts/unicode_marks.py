@@ -34,8 +34,9 @@ def ucd_version():
         return f.readline().split('-')[1].rsplit('.', 1)[0]
 
 
-def property_points(path, wanted):
-    """Code points whose value in a UCD property file is one of `wanted`."""
+def property_points(path, wanted=None):
+    """Code points whose value in a UCD property file is one of `wanted`
+    (any value, when None)."""
     points = set()
     with open(path) as f:
         for line in f:
@@ -43,7 +44,7 @@ def property_points(path, wanted):
             if not line:
                 continue
             field, value = (part.strip() for part in line.split(';')[:2])
-            if value not in wanted:
+            if wanted is not None and value not in wanted:
                 continue
             first, _, last = field.partition('..')
             points.update(range(int(first, 16), int(last or first, 16) + 1))
@@ -91,8 +92,7 @@ def rtl():
     wanted = {'R', 'AL', 'AN'}
     points = property_points(path, wanted)
     # Unassigned code points take the class of their block's @missing line.
-    listed = property_points(path, {line.split('#')[0].split(';')[1].strip()
-                                    for line in open(path) if ';' in line.split('#')[0]})
+    listed = property_points(path)
     defaults = {}
     with open(path) as f:
         for line in f:

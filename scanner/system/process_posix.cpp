@@ -48,8 +48,8 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
     if (given < 0) {
       nullDevice[stream] = UniqueFd(::open("/dev/null", streams[stream].mode | O_CLOEXEC));
       if (!nullDevice[stream].valid()) {
-        std::string text = "the null device cannot be opened for the command's standard streams: ";
-        return Failure{text.append("/dev/null: ").append(errorText(errno))};
+        return Failure{"the null device cannot be opened for the command's standard streams: "
+                       "/dev/null: " + errorText(errno)};
       }
       given = nullDevice[stream].get();
     }

@@ -157,8 +157,8 @@ bool isCloser(char32_t c) { return c == 0x202C || c == 0x2069; }
 
 // The name shortened to a budget of bytes taken from the input: either the
 // whole name, or a beginning of it cut between clusters, its bidirectional
-// controls closed, then the ellipsis; found with few measurements.
-void checkShortened(const std::string& name, std::size_t budget) {
+// controls closed, then the ellipsis; found with few measurements. Returns it.
+std::string checkShortened(const std::string& name, std::size_t budget) {
   int measured = 0;
   const std::string shortened =
       scanner::dialogs::shortenedToFit(name, [&](std::string_view candidate) {
@@ -170,7 +170,7 @@ void checkShortened(const std::string& name, std::size_t budget) {
   check(measured <= bits + 2, "the name is measured a logarithmic number of times");
   if (name.size() <= budget) {
     check(shortened == name, "a name that fits is shown whole");
-    return;
+    return shortened;
   }
   const std::string_view ellipsis = scanner::dialogs::kEllipsis;
   check(shortened.size() >= ellipsis.size() &&
@@ -191,6 +191,7 @@ void checkShortened(const std::string& name, std::size_t budget) {
   std::vector<char32_t> keptChars;
   check(decodeUtf8(kept, keptChars), "the shortened name is UTF-8");
   check(bidiClosed(keptChars), "the shortened name closes what it opens");
+  return shortened;
 }
 
 }  // namespace
@@ -228,10 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Shortened to fit, as a backend does with its own measure: a budget in bytes.
   const std::size_t budget = static_cast<std::size_t>(data[0]) * 4;
-  checkShortened(question.name, budget);
-  const std::string shortenedMessage = scanner::dialogs::questionMessage(
-      question, scanner::dialogs::shortenedToFit(
-                    question.name, [&](std::string_view s) { return s.size() <= budget; }));
+  const std::string shortenedMessage =
+      scanner::dialogs::questionMessage(question, checkShortened(question.name, budget));
   check(shortenedMessage.compare(0, prefix.size(), prefix) == 0 &&
             shortenedMessage.compare(shortenedMessage.size() - suffix.size(), suffix.size(),
                                      suffix) == 0,
