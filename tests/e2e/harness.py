@@ -63,6 +63,16 @@ def x_output(*command):
     return subprocess.run(command, capture_output=True, text=True).stdout.strip()
 
 
+def focused_window():
+    """The X window that has the keyboard focus."""
+    return x_output('xdotool', 'getwindowfocus')
+
+
+# A wrapper that starts the scanner with no standard streams at all, as some
+# launchers do.
+CLOSE_STREAMS = ['/bin/sh', '-c', 'exec "$@" <&- >&- 2>&-', '-']
+
+
 def start_window_manager():
     """mutter managing this module's X server; returns its process once it
     manages the screen. Ended at exit, if the caller has not ended it."""
@@ -131,7 +141,7 @@ class Box:
         self.title = accessible.name
         self.label_nodes = []
         self.buttons = []
-        self.progress_bars = 0
+        self.progress_bar_nodes = []
         self._collect(accessible)
 
     def _collect(self, node):
@@ -144,12 +154,16 @@ class Box:
             elif role == pyatspi.ROLE_PUSH_BUTTON:
                 self.buttons.append(child)
             elif role == pyatspi.ROLE_PROGRESS_BAR:
-                self.progress_bars += 1
+                self.progress_bar_nodes.append(child)
             self._collect(child)
 
     @property
     def labels(self):
         return [node.name for node in self.label_nodes]
+
+    @property
+    def progress_bars(self):
+        return len(self.progress_bar_nodes)
 
     @property
     def button_names(self):
@@ -172,10 +186,16 @@ class Box:
         wait_until(unchanged, 5, 'the box to settle')
         return self
 
+    def wait_enabled(self, name):
+        """Button `name`, once it takes keys and clicks (a question's Yes does
+        not at first)."""
+        [button] = [b for b in self.buttons if b.name == name]
+        wait_until(lambda: is_enabled(button), 5, '%s to take keys and clicks' % name)
+        return button
+
     def click(self, name):
         """Clicks button `name` as a user would: once it takes clicks."""
-        button = next(b for b in self.buttons if b.name == name)
-        wait_until(lambda: is_enabled(button), 5, '%s to take clicks' % name)
+        button = self.wait_enabled(name)
         action = button.queryAction()
         for i in range(action.nActions):
             if action.getName(i) == 'click':
@@ -187,7 +207,7 @@ class Box:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True, closed_streams=False, wrapper=(),
+    def __init__(self, opener=True, env=None, display=True, wrapper=(),
                  **popen):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
@@ -210,8 +230,7 @@ class Scanner:
                 environment[name] = value
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
-        # With closed_streams, as some launchers do: no standard streams at all.
-        command = ['/bin/sh', '-c', 'exec "$0" <&- >&- 2>&-', SCANNER] if closed_streams else [SCANNER]
+        command = [SCANNER]
         # A wrapper runs the scanner in its own setting; it must exec it, so
         # that the process is the scanner's.
         command = list(wrapper) + command
@@ -273,17 +292,14 @@ class Scanner:
         """The X windows of the scanner's that are on screen; with `title`, only
         those with that title."""
         by_title = ['--name', '^%s$' % title] if title is not None else []
-        return subprocess.run(
-            ['xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid)] + by_title,
-            capture_output=True, text=True).stdout.split()
+        return x_output('xdotool', 'search', '--onlyvisible', '--pid', str(self.process.pid),
+                        *by_title).split()
 
     def press(self, key):
         """Presses `key` in the scanner's newest window on screen, as a user
         would: once its buttons take keys."""
         window = wait_until(self.windows, what='a mapped window')[-1]
-        focused = subprocess.run(['xdotool', 'getwindowfocus'], capture_output=True,
-                                 text=True).stdout.strip()
-        if focused != window:
+        if focused_window() != window:
             subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
             time.sleep(0.2)  # the box hears of its focus, and holds its Yes again
         wait_until(lambda: all(is_enabled(b) for box in self.boxes() for b in box.buttons), 5,

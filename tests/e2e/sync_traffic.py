@@ -29,25 +29,30 @@ def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
         s.sendto(payload, ('127.0.0.1', port))
 
 
+def _sync_port_rows(tables):
+    """The fields of each row of the given /proc/net tables that holds UDP
+    port 38733; a table that cannot be read has none."""
+    for table in tables:
+        try:
+            with open(table) as f:
+                rows = [line.split() for line in list(f)[1:]]
+        except OSError:
+            continue
+        for fields in rows:
+            if fields[1].endswith(':%04X' % SYNC_PORT):
+                yield fields
+
+
 def port_is_bound():
     """Whether some socket holds UDP port 38733 on this machine."""
-    with open('/proc/net/udp') as f:
-        return any(line.split()[1].endswith(':%04X' % SYNC_PORT) for line in list(f)[1:])
+    return any(_sync_port_rows(['/proc/net/udp']))
 
 
 def port_holder():
     """Who holds UDP port 38733, as far as this user can read it: "pid N
     (name)" for each holder found, or a note that it cannot be read."""
-    inodes = set()
-    for table in ('/proc/net/udp', '/proc/net/udp6'):
-        try:
-            with open(table) as f:
-                for line in list(f)[1:]:
-                    fields = line.split()
-                    if fields[1].endswith(':%04X' % SYNC_PORT):
-                        inodes.add('socket:[%s]' % fields[9])
-        except OSError:
-            pass
+    inodes = {'socket:[%s]' % fields[9]
+              for fields in _sync_port_rows(['/proc/net/udp', '/proc/net/udp6'])}
     holders = []
     for pid in filter(str.isdigit, os.listdir('/proc')):
         try:

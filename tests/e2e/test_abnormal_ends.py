@@ -11,7 +11,7 @@ import threading
 import time
 import unittest
 
-from harness import ScannerTest, port_is_free, send_datagram, wait_until
+from harness import CLOSE_STREAMS, ScannerTest, port_is_free, send_datagram, wait_until
 
 FATAL = b'halcyonix-scanner: fatal: '
 IS_ROOT = os.geteuid() == 0
@@ -86,7 +86,7 @@ class AbnormalEnds(ScannerTest):
                 self.assertIn(b'null device', scanner.stderr)
                 self.assertTrue(port_is_free())
         with self.subTest('all streams closed: the fatal stop, its report nowhere'):
-            with self.scanner_for_subtest(wrapper=empty_dev, closed_streams=True) as scanner:
+            with self.scanner_for_subtest(wrapper=empty_dev + CLOSE_STREAMS) as scanner:
                 self.assertEqual(scanner.wait_exit(), 2)
                 self.assertTrue(port_is_free())
         with self.subTest('the opener cannot get the null device: the error box names it'):

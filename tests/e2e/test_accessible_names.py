@@ -13,25 +13,13 @@ def empty_labels(box):
     return [node for node in box.label_nodes if not node.name]
 
 
-def progress_bar(node):
-    for child in node:
-        if child is None:
-            continue
-        if child.getRole() == pyatspi.ROLE_PROGRESS_BAR:
-            return child
-        found = progress_bar(child)
-        if found is not None:
-            return found
-    return None
-
-
 class AccessibleNames(ScannerTest):
 
     def test_every_box_is_named_after_its_headline_with_no_empty_label(self):
         scanner = self.start(opener=False)
         progress = scanner.wait_for_progress()
         self.assertEqual(progress.accessible.name, 'Scanning for Halcyonix...')
-        bar = progress_bar(progress.accessible)
+        [bar] = progress.progress_bar_nodes
         self.assertEqual(bar.name, 'Scanning for Halcyonix...')
         states = bar.getState()
         self.assertTrue(states.contains(pyatspi.STATE_INDETERMINATE))

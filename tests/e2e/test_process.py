@@ -4,7 +4,7 @@ import os
 import signal
 import unittest
 
-from harness import ScannerTest, port_is_free, send_datagram, wait_until
+from harness import CLOSE_STREAMS, ScannerTest, port_is_free, send_datagram, wait_until
 from sync_traffic import process_running
 
 
@@ -68,7 +68,7 @@ class ProcessFaults(ScannerTest):
             return [os.path.realpath('/proc/%d/fd/%d' % (scanner.process.pid, fd)) for fd in (0, 1, 2)]
 
         for way in ('yes', 'cancel'):
-            with self.subTest(way=way), self.scanner_for_subtest(closed_streams=True) as scanner:
+            with self.subTest(way=way), self.scanner_for_subtest(wrapper=CLOSE_STREAMS) as scanner:
                 scanner.wait_for_progress()
                 # The streams are the null device, not the scanner's own pipes or socket.
                 self.assertEqual(streams(scanner), ['/dev/null'] * 3)

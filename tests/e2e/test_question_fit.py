@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (FSI, PDI, SCREEN, ScannerTest, is_enabled, send_datagram,
+from harness import (FSI, PDI, SCREEN, ScannerTest, focused_window, send_datagram,
                      start_window_manager, wait_until, x_output)
 
 WINDOW_MANAGER = os.environ.get('E2E_WINDOW_MANAGER')
@@ -111,14 +111,14 @@ class YesGuard(ScannerTest):
         scanner = self.start()
         progress = scanner.wait_for_progress()
         progress_window = wait_until(scanner.windows, 5, 'the progress window')[-1]
-        wait_until(lambda: x_output('xdotool', 'getwindowfocus') == progress_window, 5,
+        wait_until(lambda: focused_window() == progress_window, 5,
                    'the progress box to have the focus')
         send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
         # The user, busy with the progress box, presses Return just as the question takes
         # the focus: as soon as it has it, well within the guard's delay.
         question_window = wait_until(
             lambda: next((w for w in scanner.windows() if w != progress_window
-                          and x_output('xdotool', 'getwindowfocus') == w), None), 5,
+                          and focused_window() == w), None), 5,
             'the question to take the focus')
         focused_at = time.monotonic()
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
@@ -131,8 +131,7 @@ class YesGuard(ScannerTest):
         self.assertFalse(scanner.opener_started(), 'a Return within the delay answered Yes')
         self.assertIn(question_window, scanner.windows())
         question = scanner.wait_for_question()
-        [yes] = [b for b in question.buttons if b.name == 'Yes']
-        wait_until(lambda: is_enabled(yes), 5, 'Yes to take keys')
+        question.wait_enabled('Yes')
         if os.environ.get('E2E_REPORT'):
             print('Yes took keys %.0f ms after the question took the focus'
                   % ((time.monotonic() - focused_at) * 1000))

@@ -6,8 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, is_enabled,
-                     send_datagram, wait_until)
+from harness import APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, send_datagram
 
 
 def shown(text):
@@ -89,8 +88,7 @@ class ScanFlow(ScannerTest):
             self.assertNotIn('SKIP_TASKBAR', state)
             self.assertNotIn('SKIP_PAGER', state)
         # "Yes", the default, is drawn as the suggested action once it takes keys: unlike "No".
-        [yes_button] = [b for b in question.buttons if b.name == 'Yes']
-        wait_until(lambda: is_enabled(yes_button), 5, 'Yes to take keys')
+        question.wait_enabled('Yes')
 
         # A slow build redraws the button some time after it takes keys.
         deadline = time.monotonic() + 5

@@ -10,18 +10,14 @@ import threading
 import time
 import unittest
 
-from harness import (HERE, SYNC_PORT, ScannerTest, is_enabled, send_datagram, start_window_manager,
-                     wait_until, x_output)
+from harness import (HERE, SYNC_PORT, ScannerTest, focused_window, send_datagram,
+                     start_window_manager, wait_until, x_output)
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
 
 
 def setUpModule():
     start_window_manager()  # ended at exit
-
-
-def focused_window():
-    return x_output('xdotool', 'getwindowfocus')
 
 
 def net_wm_state(window):
@@ -76,11 +72,6 @@ class FocusUnderAWindowManager(ScannerTest):
                                        if w != progress_window], 5, 'the question\'s window')
         return window
 
-    def wait_until_yes_takes_keys(self):
-        """The user reads the question: its Yes takes no key for a moment after it has the focus."""
-        [yes] = [b for b in self.question.buttons if b.name == 'Yes']
-        wait_until(lambda: is_enabled(yes), 5, 'Yes to take keys')
-
     def test_the_first_box_of_a_run_takes_the_focus(self):
         for first in ('progress box', 'error box'):
             with self.subTest(first=first):
@@ -111,7 +102,7 @@ class FocusUnderAWindowManager(ScannerTest):
         question = self.question_window(scanner, progress)
         wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
         self.assertNotIn('SKIP_TASKBAR', net_wm_state(question))
-        self.wait_until_yes_takes_keys()
+        self.question.wait_enabled('Yes')
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
 
         # Yes: the (missing) URL opener is reported, in a box that follows the focus.
@@ -154,7 +145,7 @@ class FocusUnderAWindowManager(ScannerTest):
         subprocess.run(['xdotool', 'windowactivate', '--sync', question], check=True)
         wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
         self.assertFalse(is_urgent(question))
-        self.wait_until_yes_takes_keys()
+        self.question.wait_enabled('Yes')
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])

@@ -64,7 +64,6 @@ TEST(PrepareProcess, LeavesOpenStreamsAlone) {
             0);
 }
 
-
 TEST(PrepareProcess, AWriteToAClosedPipeFailsInsteadOfEndingTheProcess) {
   const int status = waitStatusOfChild([] {
     int pipeEnds[2];
