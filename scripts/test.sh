@@ -25,16 +25,33 @@ echo "== the macOS app bundle, laid out here around that build, and its checks"
 cmake --build build-osascript -j"$jobs" --target macos_bundle
 ctest --test-dir build-osascript --output-on-failure -L bundle
 
-echo "== the Debian package: build it, check it, and run the installed program end to end"
-cmake -S . -B build-pkg -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
-  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" -DSCANNER_WERROR=ON
-cmake --build build-pkg -j"$jobs"
-rm -f build-pkg/halcyonix-scanner_*.deb
-(cd build-pkg && cpack -G DEB)
-deb=$(ls "$PWD"/build-pkg/halcyonix-scanner_*.deb)
+echo "== the release, twice: from two clones, with other umasks and time zones, the same bytes"
+# Each clone holds the last commit, which is what a release is built from.
+# Then the release's packages: lintian and rpmlint, and the program installed
+# from the RPM into a scratch root and run end to end from there; the .deb's
+# own checks follow.
+release_started=$SECONDS
+releases=$(mktemp -d)
+git clone --quiet --no-hardlinks . "$releases/first"
+git clone --quiet --no-hardlinks . "$releases/second"
+(cd "$releases/first" && umask 0022 && TZ=UTC scripts/release.sh)
+(cd "$releases/second" && umask 0077 && TZ=Pacific/Chatham scripts/release.sh)
+if ! diff -r "$releases/first/dist" "$releases/second/dist"; then
+  diffoscope "$releases/first/dist" "$releases/second/dist" || true
+  exit 1
+fi
+dist=$releases/first/dist
+(cd "$dist" && sha256sum --check --quiet SHA256SUMS)
+lintian --fail-on error,warning "$dist"/halcyonix-scanner_*.deb
+rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
+rpm --force-debian --root "$releases/rpm-root" --nodeps --install "$dist"/halcyonix-scanner-*.rpm
+SCANNER_BIN="$releases/rpm-root/usr/bin/halcyonix-scanner" PYTHONWARNINGS=ignore::DeprecationWarning \
+  tests/e2e/run.sh test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance
+echo "the release section took $((SECONDS - release_started)) s"
+
+echo "== the Debian package of the release: check it, and run the installed program end to end"
+deb=$(ls "$dist"/halcyonix-scanner_*.deb)
 dpkg-deb --field "$deb" Package Version Depends
-lintian --fail-on error,warning "$deb"
 if [ "${CI:-}" = true ]; then
   # CI's machine is fresh and its own: install the package as a user would.
   apt-get install -y "$deb"
@@ -68,6 +85,7 @@ for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_r
   SCANNER_BIN="$root"/usr/bin/halcyonix-scanner PYTHONWARNINGS=ignore::DeprecationWarning \
     tests/e2e/run.sh "$module"
 done
+rm -rf "$releases"
 
 echo "== the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
 windows_started=$SECONDS
@@ -93,30 +111,6 @@ fi
   WINEPREFIX=$PWD/build-windows/wineprefix wineserver --kill; exit $status' - "$jobs"
 ctest --test-dir build-windows --output-on-failure -L e2e
 echo "the Windows section took $((SECONDS - windows_started)) s"
-
-echo "== the release, twice: from two clones, with other umasks and time zones, the same bytes"
-# Each clone holds the last commit, which is what a release is built from.
-# Then the release's RPM: rpmlint, and the program installed from it into a
-# scratch root and run end to end from there.
-release_started=$SECONDS
-releases=$(mktemp -d)
-git clone --quiet --no-hardlinks . "$releases/first"
-git clone --quiet --no-hardlinks . "$releases/second"
-(cd "$releases/first" && umask 0022 && TZ=UTC scripts/release.sh)
-(cd "$releases/second" && umask 0077 && TZ=Pacific/Chatham scripts/release.sh)
-if ! diff -r "$releases/first/dist" "$releases/second/dist"; then
-  diffoscope "$releases/first/dist" "$releases/second/dist" || true
-  exit 1
-fi
-dist=$releases/first/dist
-(cd "$dist" && sha256sum --check --quiet SHA256SUMS)
-lintian --fail-on error,warning "$dist"/halcyonix-scanner_*.deb
-rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
-rpm --force-debian --root "$releases/rpm-root" --nodeps --install "$dist"/halcyonix-scanner-*.rpm
-SCANNER_BIN="$releases/rpm-root/usr/bin/halcyonix-scanner" PYTHONWARNINGS=ignore::DeprecationWarning \
-  tests/e2e/run.sh test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance
-rm -rf "$releases"
-echo "the release section took $((SECONDS - release_started)) s"
 
 echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
 CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
