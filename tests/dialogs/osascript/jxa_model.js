@@ -13,19 +13,28 @@
 // The user and the desktop are played from the environment:
 //   $OSASCRIPT_LOG.events  JSON lines are appended here: each box shown,
 //                        each key and how it was taken, each answer, the end
-//   OSASCRIPT_ANSWER     for an alert: "ok" presses Return every 100 ms until
-//                        the alert ends, "cancel" presses Escape, "hang" does
-//                        nothing, "broken" fails the alert as it is shown
-//   OSASCRIPT_KEYS       instead: comma-separated EVENT@SECONDS after the
-//                        alert is shown, EVENT being return, escape, resign
-//                        (the alert stops being the key window) or become
+//   OSASCRIPT_ANSWER     for an alert: "ok" presses Return once, 0.1 s after
+//                        "Yes" is enabled and the default button (an error
+//                        box's OK at once), "cancel" presses Escape, "hang"
+//                        does nothing, "broken" fails the alert as it is shown
+//   OSASCRIPT_KEYS       instead: the user's keys, clicks and the key window's
+//                        changes, timed from the alert's showing (keyScript)
+//   OSASCRIPT_PLAYED_OUT  "end": once OSASCRIPT_KEYS has been played and no
+//                        timer is left, the helper records "played" and
+//                        exits with status 3, the alert unanswered
+//   OSASCRIPT_INACTIVE   the user works in another application: the helper's
+//                        requests to become the active one are not granted
+//   OSASCRIPT_FULL_KEYBOARD_ACCESS  the system's keyboard navigation is on:
+//                        Tab moves the focus between buttons, space presses
+//                        the focused one
 //   OSASCRIPT_HANG_ERRORS  an error alert is never dismissed
 //   OSASCRIPT_PROGRESS   "throw": the panel does not appear; "stall": showing
 //                        it never returns
 //   OSASCRIPT_SHOW_DELAY seconds that showing the panel takes
-//   $OSASCRIPT_LOG.cancel  once it exists, the user ends the panel: empty or
-//                        "button" clicks Cancel, "escape" presses Escape,
-//                        "close" clicks the close button
+//   $OSASCRIPT_LOG.cancel  once it exists, the user acts on the panel: empty
+//                        or "button" clicks Cancel, "escape" presses Escape,
+//                        "return" presses Return, "close" clicks the close
+//                        button
 //   OSASCRIPT_MACOS      the system's major version (default 15)
 //   OSASCRIPT_SCREEN_HEIGHT  the height of the screen's visible frame (875)
 //   OSASCRIPT_NO_SCREEN  no screen at all: NSScreen.mainScreen is nil
@@ -396,12 +405,12 @@ defineClass('NSApplication', {
         fail('NSApplication has no method "activate" before macOS 14');
       }
       activationCalls.push('activate');
-      self.state.active = true;
+      if (!env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     activateIgnoringOtherApps: {args: 1, body: (self, proxy, flag) => {
       activationCalls.push('activateIgnoringOtherApps');
       // Since macOS 14 it is deprecated and no longer steals the focus.
-      if (macosVersion < 14 && flag === true) self.state.active = true;
+      if (macosVersion < 14 && flag === true && !env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     run: {args: 0, body: () => runPanels()},
     terminate: {args: 1, body: () => { record({event: 'terminated'}); process.exit(0); }},
@@ -533,8 +542,10 @@ function runPanels() {
         }
         continue;
       }
-      const button = buttons.find((b) => (how === 'escape' ? b.keyEquivalent === '\u001b'
-                                                            : b.title === 'Cancel'));
+      // A key goes to the button whose key equivalent it is, if any.
+      const equivalent = {escape: kEscape, return: kReturn}[how];
+      const button = buttons.find((b) => (equivalent !== undefined ? b.keyEquivalent === equivalent
+                                                                    : b.title === 'Cancel'));
       record({event: how, taken: button !== undefined});
       if (button) perform(button);
     }
@@ -704,6 +715,7 @@ function checkButtons(self) {
 let running = null;
 function buttonChanged(self) {
   if (running === null || !running.buttons.some((b) => model(b) === self)) return;
+  if (running.question) checkButtons(running.alert);
   const shown = [self.state.enabled, self.state.keyEquivalent].join();
   if (self.state.recorded === shown) return;
   self.state.recorded = shown;
@@ -859,7 +871,7 @@ function runAlert(self, proxy) {
       events = [];
     }
   }
-  running = {buttons: self.state.buttons, shownAt, changed: () => {
+  running = {alert: self, question, buttons: self.state.buttons, shownAt, changed: () => {
     const yes = self.state.buttons[0].__model.state;
     const ready = yes.enabled === true && yes.keyEquivalent === kReturn;
     if (!question || mode !== 'ok' || env.OSASCRIPT_KEYS) return;
@@ -873,6 +885,7 @@ function runAlert(self, proxy) {
     }
   }};
   handlingAt = shownAt;
+  for (const b of self.state.buttons) buttonChanged(model(b));
   becomeKey();
   running.changed();
   handlingAt = null;
@@ -893,8 +906,14 @@ function runAlert(self, proxy) {
       }
     },
   };
-  runLoop(kModalMode, () => response !== null, null, source);
+  const playedOut = () => env.OSASCRIPT_PLAYED_OUT === 'end' && events.length === 0 &&
+                          !timers.some((t) => inMode(t.modes, kModalMode));
+  runLoop(kModalMode, () => response !== null || playedOut(), null, source);
   running = null;
+  if (response === null) {
+    record({event: 'played'});
+    process.exit(3);
+  }
   return response;
 }
 
