@@ -57,6 +57,9 @@ class OsascriptDialogs : public testing::Test {
     ::unsetenv("OSASCRIPT_KEYS");
     ::unsetenv("OSASCRIPT_IGNORE_TERM");
     ::unsetenv("OSASCRIPT_DEAF");
+    ::unsetenv("OSASCRIPT_PLAYED_OUT");
+    ::unsetenv("OSASCRIPT_INACTIVE");
+    ::unsetenv("OSASCRIPT_FULL_KEYBOARD_ACCESS");
   }
   void TearDown() override {
     endAll();
