@@ -139,11 +139,12 @@ function fitName(alert, before, name, after) {
   }
   fits(shortened(best));
 }
-// The guard delay from its argument: anything but a positive finite number
-// of milliseconds holds for the default, 500 ms.
+// The guard delay from its argument, whole milliseconds in plain digits:
+// anything else (a fraction, a decimal comma, an exponent, a sign, nothing)
+// or no positive number holds for the default, 500 ms.
 function guardDelay(text) {
-  var ms = Number(text);
-  return Number.isFinite(ms) && ms > 0 ? ms : 500;
+  var ms = /^[0-9]+$/.test(text) ? Number(text) : NaN;
+  return Number.isSafeInteger(ms) && ms > 0 ? ms : 500;
 }
 // The keys the guard tells apart, as charactersIgnoringModifiers gives them.
 var kEscapeKey = '\u001b';

@@ -174,9 +174,9 @@ class TheBackendsScripts(unittest.TestCase):
                     self.assertEqual(run.out, 'Yes\n' if answer[0] == 'Yes' else '')
                 self.assertEqual(run.yes_states(), states)
 
-    def test_the_delay_is_whole_milliseconds_and_anything_else_holds_for_half_a_second(self):
-        cases = [('500', 0.5), ('200', 0.2), ('0,5', 0.5), ('0.500000', 0.0005), ('NaN', 0.5),
-                 ('-1', 0.5), ('', 0.5), ('0', 0.5), ('Infinity', 0.5), ('ms', 0.5)]
+    def test_the_delay_is_whole_milliseconds_and_anything_else_holds_for_the_default(self):
+        cases = [('500', 0.5), ('200', 0.2), ('0,5', 0.5), ('0,500000', 0.5), ('0.5', 0.5),
+                 ('2e2', 0.5), ('NaN', 0.5), ('-1', 0.5), ('', 0.5), ('0', 0.5), ('Infinity', 0.5)]
         runs = []
         for delay, _ in cases:
             args = list(QUESTION_ARGS)
