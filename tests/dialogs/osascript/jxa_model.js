@@ -800,9 +800,11 @@ function runAlert(self, proxy) {
   };
 
   // A key: to the monitors, then, pressed, to a button whose key equivalent
-  // it is (the keypad's Enter as Return), and with full keyboard access Tab
-  // moves the focus and space presses the focused button. A key that comes
-  // while the alert is not the key window goes to another application.
+  // it is (Enter as Return, as for a window's default button), and with full
+  // keyboard access Tab moves the focus and space presses the focused
+  // button; while another button has the focus, the default one's Return is
+  // off. A key that comes while the alert is not the key window goes to
+  // another application.
   const press = (event) => {
     const [chars, keyCode] = keys[event.key];
     const type = event.kind === 'up' ? kKeyUp : kKeyDown;
@@ -835,6 +837,7 @@ function runAlert(self, proxy) {
     } else {
       const equivalent = chars === kEnter ? kReturn : chars;
       button = self.state.buttons.find((b) => b.keyEquivalent === equivalent) || null;
+      if (equivalent === kReturn && focus && focus !== button) button = null;
     }
     const taken = button !== null && button !== undefined && button.enabled === true;
     record(Object.assign(entry, {taken, why: taken ? null : button ? 'disabled' : 'no such button'}));

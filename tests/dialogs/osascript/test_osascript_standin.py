@@ -141,8 +141,10 @@ class TheBackendsScripts(unittest.TestCase):
         # Untouched, the hold ends after the delay; then one Return or click answers.
         ('return@0.8', {}, ('Yes', 0.8), [(0, False), (0.5, True)]),
         ('click@0.1,click@0.6', {}, ('Yes', 0.6), [(0, False), (0.5, True)]),
-        # With keyboard navigation: space presses the focused "Yes", but not
-        # after typing; Tab moves the focus on to "No".
+        # With keyboard navigation, "Yes" takes the focus when ready: Return
+        # and space answer it, but not after typing; Tab moves the focus on
+        # to "No".
+        ('return@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
         ('space@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
         ('h@0.1,space@1.0', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, None, [(0, False), (0.65, True)]),
         ('h@0.1,space@1.0,tab@1.2,space@1.4', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('No', 1.4),
