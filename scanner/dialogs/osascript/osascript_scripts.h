@@ -148,7 +148,8 @@ function guardDelay(text) {
 }
 // The keys the guard tells apart, as charactersIgnoringModifiers gives them.
 var kEscapeKey = '\u001b';
-function answersTheFocus(chars) {  // Return, keypad Enter, space
+// Return and Enter press the default button, space the focused one.
+function pressesAButton(chars) {
   return chars === '\r' || chars === '\u0003' || chars === ' ';
 }
 function movesTheFocus(chars) {  // Tab, Shift-Tab
@@ -233,7 +234,7 @@ function guardOk(alert, ok, delay) {
           hold();
           return $();
         }
-        if (answersTheFocus(chars) && typedWhileHeld && !dealtWith) return $();
+        if (pressesAButton(chars) && typedWhileHeld && !dealtWith) return $();
         dealtWith = movesTheFocus(chars);
         passed[code] = true;
         return event;
