@@ -17,7 +17,8 @@ import unittest
 from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The program's guard: how long "Yes" takes no key after the question is key.
+# The program's guard: how long "Yes" is held after the question is key and
+# after the last key it received.
 GUARD = 0.5
 
 
@@ -82,46 +83,48 @@ class OsascriptScanner(unittest.TestCase):
         self.assertEqual(question['argv'][2], name)
         self.assertEqual(question['argv'][:2] + question['argv'][3:], [
             'Halcyonix found', "Discovered instance '",
-            "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%f' % GUARD])
+            "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%d' % (GUARD * 1000)])
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
         wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener to start')
         with open(self.opener_record) as f:
             self.assertEqual(json.load(f)['args'], ['http://127.0.0.5'])
-        # As shown: an ordinary alert, "No" then "Yes", which Return answered
-        # only once the guard had passed.
+        # As shown: an ordinary alert, "No" then "Yes", held; Return answered
+        # it only once the guard had passed and "Yes" was the default button.
         shown = [e for e in self.events('shown') if e['box'] == 'alert']
         self.assertEqual(len(shown), 1)
         self.assertEqual(shown[0]['style'], 1)
-        self.assertEqual([(b['title'], b['key']) for b in shown[0]['buttons']],
-                         [('No', '\x1b'), ('Yes', '\r')])
+        self.assertEqual([(b['title'], b['key'], b['enabled']) for b in shown[0]['buttons']],
+                         [('No', '\x1b', True), ('Yes', '', False)])
+        ready = [e for e in self.events('button') if e['enabled'] and e['key'] == '\r']
+        self.assertEqual([(e['title'], e['at']) for e in ready], [('Yes', GUARD * 1000)])
         [answered] = self.events('answered')
         self.assertEqual(answered['button'], 'Yes')
         self.assertGreaterEqual(answered['at'], GUARD * 1000)
 
-    def test_return_within_the_guard_does_not_answer_yes(self):
-        for keys, opened in (('return@0.05,return@0.3', False), ('return@0.05,return@0.8', True)):
+    def test_keys_typed_for_another_window_do_not_answer_yes(self):
+        # The user's keys from the question's showing; the helper ends
+        # unanswered once they are played. Typing "hello" and Return when the
+        # question appears, then Return after a pause: nothing opens; a
+        # Return after the hold, or Tab and Return after typing, opens.
+        typing = 'h@0.05,e@0.1,l@0.15,l@0.2,o@0.25,return@0.3'
+        for keys, opened in ((typing + ',return@1.2', False), ('return@0.8', True),
+                             (typing + ',tab@1.2,return@1.4', True)):
             with self.subTest(keys=keys):
                 self.forget_calls(self.opener_record)
-                scanner = self.start(OSASCRIPT_KEYS=keys)
+                scanner = self.start(OSASCRIPT_KEYS=keys, OSASCRIPT_PLAYED_OUT='end')
                 self.wait_for_call('progress')
                 send_datagram(b'LN=Lab 3')
-                question = self.wait_for_call('question')
+                self.wait_for_call('question')
+                self.assert_ended_quietly(scanner)
+                answers = [a['button'] for a in self.events('answered')]
+                self.assertEqual(answers, ['Yes'] if opened else [])
                 if opened:
-                    self.assert_ended_quietly(scanner)
                     wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener')
                 else:
-                    time.sleep(2)
-                    self.assertIsNone(scanner.poll(), 'the question was answered')
-                    self.assertTrue(process_running(question['pid']))
+                    self.assertEqual(len(self.events('played')), 1)
                     self.assertFalse(os.path.exists(self.opener_record))
-                    scanner.kill()
-                    scanner.communicate(timeout=10)
-                    wait_until(lambda: not process_running(question['pid']), 10,
-                               'the question to end with the scanner')
-                taken = [k['taken'] for k in self.events('key')]
-                self.assertEqual(taken, [False, opened])
 
     def test_a_long_name_is_cut_so_that_the_question_fits_the_screen(self):
         tail = "' at 127.0.0.1. Would you like to visit it now?"

@@ -3,33 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
-#include <string>
+
+#include "built_locale.h"
 
 namespace scanner {
 namespace {
 
-// A German locale in Latin-1, built for the test in a folder of its own.
+// A German locale in Latin-1, built for the test.
 class Latin1Locale : public testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/scanner-locale-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    folder_ = folder;
-    const std::string build =
-        "localedef -i de_DE -f ISO-8859-1 " + folder_ + "/de_DE.ISO-8859-1 >/dev/null 2>&1";
-    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "cannot build a de_DE.ISO-8859-1 locale";
-    ::setenv("LOCPATH", folder_.c_str(), 1);
-    ::unsetenv("LANGUAGE");
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.ISO-8859-1"), nullptr);
+    if (!locale_.ready()) GTEST_SKIP() << "cannot build a de_DE.ISO-8859-1 locale";
   }
-  void TearDown() override {
-    std::setlocale(LC_ALL, "C");
-    ::unsetenv("LOCPATH");
-    if (!folder_.empty()) std::system(("rm -rf " + folder_).c_str());
-  }
-  std::string folder_;
+  test_support::BuiltLocale locale_{"de_DE", "ISO-8859-1", "de_DE.ISO-8859-1"};
 };
 
 TEST_F(Latin1Locale, ErrorTextsAreUtf8InTheLocalesLanguage) {

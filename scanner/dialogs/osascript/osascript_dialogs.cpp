@@ -152,9 +152,10 @@ std::optional<Failure> awaitShown(Helper& helper) {
   return std::nullopt;
 }
 
-// The guard delay as the question script takes it, in seconds.
-std::string guardSeconds() {
-  return std::to_string(std::chrono::duration<double>(kYesGuardDelay).count());
+// The guard delay as the question script takes it: whole milliseconds in
+// plain digits, the same in every locale.
+std::string guardMilliseconds() {
+  return std::to_string(std::chrono::milliseconds(kYesGuardDelay).count());
 }
 
 }  // namespace
@@ -173,7 +174,7 @@ bool ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
-       question.okLabel, question.cancelLabel, bundleIconPath(), guardSeconds()}));
+       question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds()}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();

@@ -64,16 +64,17 @@ function run(argv) {
 
 // argv: the headline; the message's text before the name, the name, the text
 // after it; the OK label, the cancel label; the icon's path (or empty); the
-// guard delay in seconds.
+// guard delay in whole milliseconds.
 //
 // The standard alert of the ordinary kind with, left to right, the cancel
-// button (Escape) and the OK button (the default, Return). Prints the OK
-// label when it was chosen; the cancel button ends the helper with the
-// cancelled error, -128.
+// button (Escape) and the OK button. Prints the OK label when it was chosen;
+// the cancel button ends the helper with the cancelled error, -128.
 //
-// The OK button takes no key and no click until the guard delay has passed
-// since the alert became the key window, each time it does, so that a key
-// meant for another box cannot answer it.
+// The OK button is held (disabled, without its Return) while the alert is
+// not the key window, and until the guard delay has passed since it became
+// key and since the last key it received; only then is it enabled and the
+// default button, so that keys meant for another window cannot answer it.
+// See guardOk. The cancel button, Escape and the close are never held.
 //
 // A name too long for the screen is shortened as shortenedToFit does it
 // (display_text.h; keep the two in step: only the helper can measure its
@@ -138,23 +139,105 @@ function fitName(alert, before, name, after) {
   }
   fits(shortened(best));
 }
-function guardOk(alert, ok, seconds) {
-  var holds = 0;
+// The guard delay from its argument, whole milliseconds in plain digits:
+// anything else (a fraction, a decimal comma, an exponent, a sign, nothing)
+// or no positive number holds for the default, 500 ms.
+function guardDelay(text) {
+  var ms = /^[0-9]+$/.test(text) ? Number(text) : NaN;
+  return Number.isSafeInteger(ms) && ms > 0 ? ms : 500;
+}
+// The keys the guard tells apart, as charactersIgnoringModifiers gives them.
+var kEscapeKey = '\u001b';
+// Return and Enter press the default button, space the focused one.
+function pressesAButton(chars) {
+  return chars === '\r' || chars === '\u0003' || chars === ' ';
+}
+function movesTheFocus(chars) {  // Tab, Shift-Tab
+  return chars === '\t' || chars === '\u0019';
+}
+// Holds the OK button `ok` of `alert`:
+// - while the alert is not the key window, and until `delay` ms have passed
+//   since it became key and since the last key event it received: any key
+//   (a repeat too) that arrives while held starts the delay again and goes
+//   no further;
+// - a key whose press began while held (or elsewhere) never reaches the
+//   alert: its repeats and its release are kept from it, and start the
+//   delay again, until it has been released;
+// - once keys have arrived while held, the user was typing for another
+//   window: a Return, Enter or space then reaches the alert only after a
+//   Tab or a click in it, with no other key in between.
+// When the hold ends, the OK button is enabled, the default button (Return)
+// and the focus. Escape always reaches the alert. The helper has no window
+// but the alert's, so every key and click it receives is the alert's.
+function guardOk(alert, ok, delay) {
+  var window = alert.window;
+  var key = false;              // whether the alert is the key window
+  var held = false;
+  var holds = 0;                // the current hold's number
+  var pressedWhileHeld = {};    // keyCode -> true, until its release
+  var passed = {};              // keyCode -> true: its press reached the alert
+  var typedWhileHeld = false;
+  var dealtWith = false;        // the user's last act in the alert was a Tab or a click
   function hold() {
+    held = true;
     ok.enabled = false;
+    ok.keyEquivalent = '';
     var mine = ++holds;
-    var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(seconds, false, function (t) {
-      if (mine === holds) ok.enabled = true;
+    if (!key) return;
+    var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(delay / 1000, false, function (t) {
+      if (mine === holds && key) release();
     });
     $.NSRunLoop.currentRunLoop.addTimerForMode(timer, $.NSRunLoopCommonModes);
   }
+  function release() {
+    held = false;
+    ok.enabled = true;
+    ok.keyEquivalent = '\r';
+    window.makeFirstResponder(ok);
+  }
   var center = $.NSNotificationCenter.defaultCenter;
   center.addObserverForNameObjectQueueUsingBlock(
-      $.NSWindowDidBecomeKeyNotification, alert.window, $(), function (n) { hold(); });
+      $.NSWindowDidBecomeKeyNotification, window, $(), function (n) {
+        key = true;
+        hold();
+      });
   center.addObserverForNameObjectQueueUsingBlock(
-      $.NSWindowDidResignKeyNotification, alert.window, $(), function (n) {
-        ok.enabled = false;
-        ++holds;
+      $.NSWindowDidResignKeyNotification, window, $(), function (n) {
+        key = false;
+        hold();
+      });
+  // The monitor's answer: the event to go on, or nil to keep it from the alert.
+  $.NSEvent.addLocalMonitorForEventsMatchingMaskHandler(
+      $.NSEventMaskKeyDown | $.NSEventMaskKeyUp | $.NSEventMaskLeftMouseDown, function (event) {
+        var type = event.type;
+        if (type === $.NSEventTypeLeftMouseDown) {
+          dealtWith = true;
+          return event;
+        }
+        var chars = event.charactersIgnoringModifiers.js;
+        if (chars === kEscapeKey) return event;
+        var code = event.keyCode;
+        if (type === $.NSEventTypeKeyUp) {
+          var kept = pressedWhileHeld[code] === true;
+          delete pressedWhileHeld[code];
+          delete passed[code];
+          if (kept || held) hold();
+          return kept ? $() : event;
+        }
+        // A repeat whose press the alert never had began elsewhere, or
+        // before a slow first repeat: it counts as pressed while held.
+        var unseen = event.isARepeat && passed[code] !== true;
+        if (held || unseen || pressedWhileHeld[code] === true) {
+          pressedWhileHeld[code] = true;
+          if (held) typedWhileHeld = true;
+          dealtWith = false;
+          hold();
+          return $();
+        }
+        if (pressesAButton(chars) && typedWhileHeld && !dealtWith) return $();
+        dealtWith = movesTheFocus(chars);
+        passed[code] = true;
+        return event;
       });
   hold();
 }
@@ -164,14 +247,14 @@ function run(argv) {
   var alert = $.NSAlert.alloc.init;
   alert.alertStyle = $.NSAlertStyleInformational;
   alert.messageText = argv[0];
-  // The first button added is the rightmost and the default one (Return).
+  // The first button added is the rightmost; guardOk makes it the default.
   var ok = alert.addButtonWithTitle(argv[4]);
   var cancel = alert.addButtonWithTitle(argv[5]);
   cancel.keyEquivalent = '\u001b';
   useIcon(alert, argv[6]);
   fitName(alert, argv[1], argv[2], argv[3]);
   alert.layout;
-  guardOk(alert, ok, Number(argv[7]));
+  guardOk(alert, ok, guardDelay(argv[7]));
   // 1000: NSAlertFirstButtonReturn, the first button added.
   if (alert.runModal === 1000) return argv[4];
   var cancelled = new Error('User canceled.');

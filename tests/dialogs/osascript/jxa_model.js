@@ -13,19 +13,28 @@
 // The user and the desktop are played from the environment:
 //   $OSASCRIPT_LOG.events  JSON lines are appended here: each box shown,
 //                        each key and how it was taken, each answer, the end
-//   OSASCRIPT_ANSWER     for an alert: "ok" presses Return every 100 ms until
-//                        the alert ends, "cancel" presses Escape, "hang" does
-//                        nothing, "broken" fails the alert as it is shown
-//   OSASCRIPT_KEYS       instead: comma-separated EVENT@SECONDS after the
-//                        alert is shown, EVENT being return, escape, resign
-//                        (the alert stops being the key window) or become
+//   OSASCRIPT_ANSWER     for an alert: "ok" presses Return once, 0.1 s after
+//                        "Yes" is enabled and the default button (an error
+//                        box's OK at once), "cancel" presses Escape, "hang"
+//                        does nothing, "broken" fails the alert as it is shown
+//   OSASCRIPT_KEYS       instead: the user's keys, clicks and the key window's
+//                        changes, timed from the alert's showing (keyScript)
+//   OSASCRIPT_PLAYED_OUT  "end": once OSASCRIPT_KEYS has been played and no
+//                        timer is left, the helper records "played" and
+//                        exits with status 3, the alert unanswered
+//   OSASCRIPT_INACTIVE   the user works in another application: the helper's
+//                        requests to become the active one are not granted
+//   OSASCRIPT_FULL_KEYBOARD_ACCESS  the system's keyboard navigation is on:
+//                        Tab moves the focus between buttons, space presses
+//                        the focused one
 //   OSASCRIPT_HANG_ERRORS  an error alert is never dismissed
 //   OSASCRIPT_PROGRESS   "throw": the panel does not appear; "stall": showing
 //                        it never returns
 //   OSASCRIPT_SHOW_DELAY seconds that showing the panel takes
-//   $OSASCRIPT_LOG.cancel  once it exists, the user ends the panel: empty or
-//                        "button" clicks Cancel, "escape" presses Escape,
-//                        "close" clicks the close button
+//   $OSASCRIPT_LOG.cancel  once it exists, the user acts on the panel: empty
+//                        or "button" clicks Cancel, "escape" presses Escape,
+//                        "return" presses Return, "close" clicks the close
+//                        button
 //   OSASCRIPT_MACOS      the system's major version (default 15)
 //   OSASCRIPT_SCREEN_HEIGHT  the height of the screen's visible frame (875)
 //   OSASCRIPT_NO_SCREEN  no screen at all: NSScreen.mainScreen is nil
@@ -108,20 +117,45 @@ function pollInput() {
   }
 }
 
+// The model's clock: the time of the timer or scripted event being handled,
+// so that what a handler does is timed as if it ran at once however busy
+// the machine is; real time otherwise.
+let handlingAt = null;
+function clock() {
+  return handlingAt === null ? Date.now() : handlingAt;
+}
+
 // Runs the loop in `mode` until done() holds, with `tick` called each turn.
-function runLoop(mode, done, tick) {
+// `events`, if given, plays scripted events: events.nextAt() is the time of
+// the next one (Infinity for none), events.runNext() handles it. Due timers
+// and events are handled one at a time in the order of their times.
+function runLoop(mode, done, tick, events) {
   for (;;) {
     if (done()) return;
     if (inputWatch !== null && !env.OSASCRIPT_DEAF && inMode(inputWatch, mode) && pollInput()) {
       inputWatch = null;  // one notice per read
       post(kReadCompletion, stdinHandle);
     }
-    const now = Date.now();
-    for (const t of timers.slice()) {
-      if (t.fireAt <= now && inMode(t.modes, mode)) {
-        timers.splice(timers.indexOf(t), 1);
-        t.block(t.timer);
+    for (;;) {
+      const now = Date.now();
+      let timer = null;
+      for (const t of timers) {
+        if (t.fireAt <= now && inMode(t.modes, mode) && (timer === null || t.fireAt < timer.fireAt)) {
+          timer = t;
+        }
       }
+      const eventAt = events ? events.nextAt() : Infinity;
+      if (timer === null && eventAt > now) break;
+      if (timer !== null && timer.fireAt <= eventAt) {
+        timers.splice(timers.indexOf(timer), 1);
+        handlingAt = timer.fireAt;
+        timer.block(timer.timer);
+      } else {
+        handlingAt = eventAt;
+        events.runNext();
+      }
+      handlingAt = null;
+      if (done()) return;
     }
     if (tick) tick();
     if (done()) return;
@@ -333,7 +367,7 @@ defineClass('NSRunLoop', {
     addTimerForMode: {args: 2, body: (self, proxy, timer, mode) => {
       const t = model(timer).state;
       if (!t.block) fail('addTimer:forMode: needs an NSTimer');
-      timers.push({fireAt: Date.now() + t.interval * 1000, block: t.block, modes: [text(mode)],
+      timers.push({fireAt: clock() + t.interval * 1000, block: t.block, modes: [text(mode)],
                    timer});
     }},
   },
@@ -371,12 +405,12 @@ defineClass('NSApplication', {
         fail('NSApplication has no method "activate" before macOS 14');
       }
       activationCalls.push('activate');
-      self.state.active = true;
+      if (!env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     activateIgnoringOtherApps: {args: 1, body: (self, proxy, flag) => {
       activationCalls.push('activateIgnoringOtherApps');
       // Since macOS 14 it is deprecated and no longer steals the focus.
-      if (macosVersion < 14 && flag === true) self.state.active = true;
+      if (macosVersion < 14 && flag === true && !env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     run: {args: 0, body: () => runPanels()},
     terminate: {args: 1, body: () => { record({event: 'terminated'}); process.exit(0); }},
@@ -406,10 +440,17 @@ defineClass('NSView', {superclass: 'NSObject', properties: {frame: {settable: tr
     (self.state.subviews = self.state.subviews || []).push(view);
   }},
 }});
-defineClass('NSControl', {superclass: 'NSView', properties: {enabled: {settable: true}}});
+defineClass('NSControl', {superclass: 'NSView', properties: {enabled: {settable: true, set: (self, v) => {
+  if (typeof v !== 'boolean') fail('enabled takes true or false');
+  self.state.enabled = v;
+  buttonChanged(self);
+}}}});
 defineClass('NSButton', {
   superclass: 'NSControl',
-  properties: {title: {}, keyEquivalent: {settable: true}, target: {}, action: {}},
+  properties: {title: {}, target: {}, action: {}, keyEquivalent: {settable: true, set: (self, v) => {
+    self.state.keyEquivalent = text(v);
+    buttonChanged(self);
+  }}},
   classMethods: {
     buttonWithTitleTargetAction: {args: 3, body: (title, target, action) =>
       makeObject('NSButton', {title: text(title), target, action: text(action), enabled: true,
@@ -454,6 +495,15 @@ defineClass('NSWindow', {
     }},
     center: {args: 0, body: () => {}},
     isVisible: {args: 0, body: (self) => self.state.visible},
+    // A button takes the focus only with full keyboard access, and only
+    // while it is enabled; the answer tells whether it did.
+    makeFirstResponder: {args: 1, body: (self, proxy, responder) => {
+      const m = model(responder);
+      if (!m || m.className !== 'NSButton') fail('only buttons are made first responder here');
+      if (!fullKeyboardAccess || m.state.enabled !== true) return false;
+      self.state.focus = responder;
+      return true;
+    }},
     makeKeyAndOrderFront: {args: 1, body: (self, proxy) => {
       if (env.OSASCRIPT_PROGRESS === 'stall') runLoop(kDefaultMode, () => false);
       if (env.OSASCRIPT_PROGRESS === 'throw') return;  // the window server refused it
@@ -492,8 +542,10 @@ function runPanels() {
         }
         continue;
       }
-      const button = buttons.find((b) => (how === 'escape' ? b.keyEquivalent === '\u001b'
-                                                            : b.title === 'Cancel'));
+      // A key goes to the button whose key equivalent it is, if any.
+      const equivalent = {escape: kEscape, return: kReturn}[how];
+      const button = buttons.find((b) => (equivalent !== undefined ? b.keyEquivalent === equivalent
+                                                                    : b.title === 'Cancel'));
       record({event: how, taken: button !== undefined});
       if (button) perform(button);
     }
@@ -540,6 +592,59 @@ function textHeight(s, lineHeight) {
 
 const kReturn = '\r';
 const kEscape = '\u001b';
+const kEnter = '\u0003';  // the keypad's Enter
+const fullKeyboardAccess = Boolean(env.OSASCRIPT_FULL_KEYBOARD_ACCESS);
+
+// ---- events ---------------------------------------------------------------------
+
+const kKeyDown = 10;
+const kKeyUp = 11;
+const kLeftMouseDown = 1;
+const monitors = [];  // {mask, block}
+defineClass('NSEvent', {
+  superclass: 'NSObject',
+  classMethods: {
+    addLocalMonitorForEventsMatchingMaskHandler: {args: 2, body: (mask, block) => {
+      number(mask, 'the event mask');
+      if (typeof block !== 'function') fail('the monitor needs a block');
+      monitors.push({mask, block});
+      return makeObject('NSObject', {});
+    }},
+  },
+  properties: {
+    type: {get: (self) => self.state.type},
+    window: {get: (self) => self.state.window},
+    keyCode: {get: (self) => keyEvent(self).keyCode},
+    isARepeat: {get: (self) => keyEvent(self).repeat},
+    charactersIgnoringModifiers: {get: (self) => nsString(keyEvent(self).chars)},
+  },
+});
+// AppKit raises for these on anything but a key event.
+function keyEvent(self) {
+  if (self.state.type !== kKeyDown && self.state.type !== kKeyUp) {
+    fail('NSInternalInconsistencyException: not a key event');
+  }
+  return self.state;
+}
+
+// The keys the user plays: charactersIgnoringModifiers and the virtual key code.
+const keys = {
+  return: [kReturn, 36], enter: [kEnter, 76], space: [' ', 49], tab: ['\t', 48],
+  escape: [kEscape, 53], a: ['a', 0], e: ['e', 14], h: ['h', 4], l: ['l', 37], o: ['o', 31],
+};
+
+// Hands `event` to the local monitors, as NSApplication's sendEvent: does
+// before dispatching it; false if one kept it (returned nil).
+function monitorsPass(event) {
+  for (const m of monitors.slice()) {
+    if ((m.mask & (1 << model(event).state.type)) === 0) continue;
+    const result = m.block(event);
+    if (result === event) continue;
+    if (result === null || (result !== undefined && result.isNil && result.isNil())) return false;
+    fail('a monitor must return its event or nil, not ' + String(result));
+  }
+  return true;
+}
 
 defineClass('NSAlert', {
   superclass: 'NSObject',
@@ -584,7 +689,8 @@ function layOut(self) {
   self.state.window.__model.state.frame = rect(0, 0, 260, height);
 }
 
-// The button ordering the scanner's boxes must have, left to right.
+// The button ordering the scanner's boxes must have, left to right. "Yes"
+// may be shown without its Return while it is held.
 function checkButtons(self) {
   const buttons = self.state.buttons;
   const style = self.state.alertStyle;
@@ -595,7 +701,7 @@ function checkButtons(self) {
       fail('the question\'s buttons must read "No" then "Yes", not "' + left.title + '" then "' +
            right.title + '"');
     }
-    if (right.keyEquivalent !== kReturn || left.keyEquivalent !== kEscape) {
+    if (![kReturn, ''].includes(right.keyEquivalent) || left.keyEquivalent !== kEscape) {
       fail('"Yes" must be the default button (Return) and "No" the cancel button (Escape)');
     }
   } else if (buttons.length <= 1) {
@@ -605,14 +711,44 @@ function checkButtons(self) {
   }
 }
 
+// The running alert, whose buttons' changes are recorded, and its start.
+let running = null;
+function buttonChanged(self) {
+  if (running === null || !running.buttons.some((b) => model(b) === self)) return;
+  if (running.question) checkButtons(running.alert);
+  const shown = [self.state.enabled, self.state.keyEquivalent].join();
+  if (self.state.recorded === shown) return;
+  self.state.recorded = shown;
+  record({event: 'button', title: self.state.title, enabled: self.state.enabled,
+          key: self.state.keyEquivalent, at: clock() - running.shownAt});
+  running.changed();
+}
+
+// OSASCRIPT_KEYS: comma-separated items, each at seconds after the alert is
+// shown: KEY@T taps KEY (down, up 0.05 s later); KEY@T1-T2 holds it from T1
+// to T2, repeating every 0.05 s from 0.3 s after T1 (KEY@T1-T2/R: from R s
+// after); click@T and click-no@T click "Yes" or "No"; resign@T and become@T
+// take the key window from the alert and give it back.
 function keyScript() {
-  if (env.OSASCRIPT_KEYS) {
-    return env.OSASCRIPT_KEYS.split(',').map((item) => {
-      const [key, at] = item.trim().split('@');
-      return {key, at: Number(at) * 1000};
-    });
+  if (!env.OSASCRIPT_KEYS) return null;
+  const events = [];
+  for (const item of env.OSASCRIPT_KEYS.split(',')) {
+    const [name, when] = item.trim().split('@');
+    const [span, firstRepeat] = when.split('/');
+    const [from, to] = span.split('-').map((t) => Number(t) * 1000);
+    if (name in keys) {
+      const end = to === undefined ? from + 50 : to;
+      events.push({kind: 'down', key: name, at: from});
+      const step = firstRepeat === undefined ? 300 : Number(firstRepeat) * 1000;
+      for (let at = from + step; at < end; at += 50) events.push({kind: 'repeat', key: name, at});
+      events.push({kind: 'up', key: name, at: end});
+    } else if (['click', 'click-no', 'resign', 'become'].includes(name)) {
+      events.push({kind: name, at: from});
+    } else {
+      fail('no such key or act ' + name);
+    }
   }
-  return null;
+  return events.sort((a, b) => a.at - b.at);
 }
 
 function runAlert(self, proxy) {
@@ -622,11 +758,12 @@ function runAlert(self, proxy) {
   checkButtons(self);
   layOut(self);
   const window = self.state.window;
+  const windowState = window.__model.state;
   const question = self.state.buttons.length === 2;
   if (env.OSASCRIPT_ANSWER === 'broken' && question) fail('the alert could not be shown');
   const shownAt = Date.now();
   const visualButtons = self.state.buttons.slice().reverse();
-  const height = window.__model.state.frame.size.height;
+  const height = windowState.frame.size.height;
   const visible = env.OSASCRIPT_NO_SCREEN ? null : Number(env.OSASCRIPT_SCREEN_HEIGHT || '875');
   record({event: 'shown', box: 'alert', style: self.state.alertStyle,
           messageText: self.state.messageText, informativeText: self.state.informativeText,
@@ -636,11 +773,24 @@ function runAlert(self, proxy) {
           height, visibleHeight: visible, activation: activationCalls, policy: appState.policy,
           active: appState.active});
 
-  // The alert's window becomes the key window only if its application is active.
+  let response = null;
+  const at = () => clock() - shownAt;
+  const answer = (button, how) => {
+    response = 1000 + self.state.buttons.indexOf(button);
+    record({event: 'answered', button: button.title, how, at: at()});
+  };
+
+  // The alert's window becomes the key window only if its application is
+  // active. With full keyboard access, a window that becomes key with no
+  // focus gives it to its default button, or else the first enabled one.
   let key = false;
   const becomeKey = () => {
     if (key || !appState.active) return;
     key = true;
+    if (fullKeyboardAccess && !windowState.focus) {
+      windowState.focus = self.state.buttons.find((b) => b.enabled && b.keyEquivalent === kReturn) ||
+                          visualButtons.find((b) => b.enabled);
+    }
     post('NSWindowDidBecomeKeyNotification', window);
   };
   const resignKey = () => {
@@ -648,43 +798,125 @@ function runAlert(self, proxy) {
     key = false;
     post('NSWindowDidResignKeyNotification', window);
   };
-  becomeKey();
 
+  // A key: to the monitors, then, pressed, to a button whose key equivalent
+  // it is (Enter as Return, as for a window's default button), and with full
+  // keyboard access Tab moves the focus and space presses the focused
+  // button; while another button has the focus, the default one's Return is
+  // off. A key that comes while the alert is not the key window goes to
+  // another application.
+  const press = (event) => {
+    const [chars, keyCode] = keys[event.key];
+    const type = event.kind === 'up' ? kKeyUp : kKeyDown;
+    const entry = {event: 'key', key: event.key, kind: event.kind, at: at()};
+    if (!key) {
+      record(Object.assign(entry, {taken: false, why: 'not the key window'}));
+      return;
+    }
+    const nsEvent = makeObject('NSEvent', {type, keyCode, chars, repeat: event.kind === 'repeat',
+                                           window});
+    if (!monitorsPass(nsEvent)) {
+      record(Object.assign(entry, {taken: false, why: 'kept by the monitor'}));
+      return;
+    }
+    if (type === kKeyUp) {
+      record(Object.assign(entry, {taken: false, why: 'a release'}));
+      return;
+    }
+    const focus = windowState.focus;
+    if (fullKeyboardAccess && chars === '\t') {
+      const enabled = visualButtons.filter((b) => b.enabled);
+      windowState.focus = enabled.length === 0 ? null
+                          : enabled[(enabled.indexOf(focus) + 1) % enabled.length];
+      record(Object.assign(entry, {taken: true, focus: windowState.focus && windowState.focus.title}));
+      return;
+    }
+    let button;
+    if (fullKeyboardAccess && chars === ' ' && focus) {
+      button = focus;
+    } else {
+      const equivalent = chars === kEnter ? kReturn : chars;
+      button = self.state.buttons.find((b) => b.keyEquivalent === equivalent) || null;
+      if (equivalent === kReturn && focus && focus !== button) button = null;
+    }
+    const taken = button !== null && button !== undefined && button.enabled === true;
+    record(Object.assign(entry, {taken, why: taken ? null : button ? 'disabled' : 'no such button'}));
+    if (taken) answer(button, event.key);
+  };
+  // A click on a button of an alert that is not the key window first makes
+  // it key (activating the helper), and is then delivered to the button as
+  // well, as to a control that takes the first mouse.
+  const click = (event) => {
+    const button = event.kind === 'click' ? self.state.buttons[0] : self.state.buttons[1];
+    if (!key) {
+      appState.active = true;
+      becomeKey();
+    }
+    const nsEvent = makeObject('NSEvent', {type: kLeftMouseDown, window});
+    const passed = monitorsPass(nsEvent);
+    const taken = passed && button.enabled === true;
+    record({event: 'click', button: button.title, at: at(), taken,
+            why: taken ? null : passed ? 'disabled' : 'kept by the monitor'});
+    if (taken) answer(button, 'click');
+  };
+
+  // The user: the scripted keys, or the answer asked for. "ok" presses
+  // Return 0.1 s after "Yes" is ready, enabled and the default button.
   let events = keyScript();
+  const mode = env.OSASCRIPT_ANSWER || 'cancel';
+  let readySince = null;
   if (events === null) {
-    const answer = env.OSASCRIPT_ANSWER || 'cancel';
     if (!question) {
-      events = env.OSASCRIPT_HANG_ERRORS ? [] : [{key: 'return', at: 0}];
-    } else if (answer === 'ok') {
-      events = [];
-      for (let at = 0; at <= 10000; at += 100) events.push({key: 'return', at});
-    } else if (answer === 'cancel') {
-      events = [{key: 'escape', at: 50}];
+      events = env.OSASCRIPT_HANG_ERRORS ? [] : [{kind: 'down', key: 'return', at: 0}];
+    } else if (mode === 'cancel') {
+      events = [{kind: 'down', key: 'escape', at: 50}];
     } else {
       events = [];
     }
   }
-  let response = null;
-  runLoop(kModalMode, () => response !== null, () => {
-    const elapsed = Date.now() - shownAt;
-    while (events.length > 0 && events[0].at <= elapsed && response === null) {
-      const event = events.shift();
-      if (event.key === 'resign') { resignKey(); continue; }
-      if (event.key === 'become') { appState.active = true; becomeKey(); continue; }
-      const equivalent = event.key === 'return' ? kReturn : event.key === 'escape' ? kEscape : null;
-      if (equivalent === null) fail('no such key ' + event.key);
-      const index = self.state.buttons.findIndex((b) => b.keyEquivalent === equivalent);
-      const button = index >= 0 ? self.state.buttons[index] : null;
-      const taken = key && button !== null && button.enabled === true;
-      record({event: 'key', key: event.key, at: elapsed, taken,
-              why: !key ? 'not the key window' : button === null ? 'no such button'
-                   : button.enabled ? null : 'disabled'});
-      if (taken) {
-        response = 1000 + index;
-        record({event: 'answered', button: button.title, at: elapsed});
-      }
+  running = {alert: self, question, buttons: self.state.buttons, shownAt, changed: () => {
+    const yes = self.state.buttons[0].__model.state;
+    const ready = yes.enabled === true && yes.keyEquivalent === kReturn;
+    if (!question || mode !== 'ok' || env.OSASCRIPT_KEYS) return;
+    if (ready && readySince === null) {
+      readySince = at();
+      events.push({kind: 'down', key: 'return', at: readySince + 100});
+      events.push({kind: 'up', key: 'return', at: readySince + 150});
+      events.sort((a, b) => a.at - b.at);
+    } else if (!ready) {
+      readySince = null;
     }
-  });
+  }};
+  handlingAt = shownAt;
+  for (const b of self.state.buttons) buttonChanged(model(b));
+  becomeKey();
+  running.changed();
+  handlingAt = null;
+
+  const source = {
+    nextAt: () => (events.length > 0 ? shownAt + events[0].at : Infinity),
+    runNext: () => {
+      const event = events.shift();
+      if (event.kind === 'resign') {
+        resignKey();
+      } else if (event.kind === 'become') {
+        appState.active = true;
+        becomeKey();
+      } else if (event.kind === 'click' || event.kind === 'click-no') {
+        click(event);
+      } else {
+        press(event);
+      }
+    },
+  };
+  const playedOut = () => env.OSASCRIPT_PLAYED_OUT === 'end' && events.length === 0 &&
+                          !timers.some((t) => inMode(t.modes, kModalMode));
+  runLoop(kModalMode, () => response !== null || playedOut(), null, source);
+  running = null;
+  if (response === null) {
+    record({event: 'played'});
+    process.exit(3);
+  }
   return response;
 }
 
@@ -706,6 +938,9 @@ const constants = {
   NSFileHandleReadCompletionNotification: kReadCompletion,
   NSWindowDidBecomeKeyNotification: 'NSWindowDidBecomeKeyNotification',
   NSWindowDidResignKeyNotification: 'NSWindowDidResignKeyNotification',
+  NSEventTypeLeftMouseDown: kLeftMouseDown, NSEventTypeKeyDown: kKeyDown, NSEventTypeKeyUp: kKeyUp,
+  NSEventMaskLeftMouseDown: 1 << kLeftMouseDown, NSEventMaskKeyDown: 1 << kKeyDown,
+  NSEventMaskKeyUp: 1 << kKeyUp,
 };
 const functions = {
   NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/osascript/osascript_helper.h"
+#include "system/built_locale.h"
 
 namespace scanner::dialogs {
 namespace {
@@ -55,6 +57,9 @@ class OsascriptDialogs : public testing::Test {
     ::unsetenv("OSASCRIPT_KEYS");
     ::unsetenv("OSASCRIPT_IGNORE_TERM");
     ::unsetenv("OSASCRIPT_DEAF");
+    ::unsetenv("OSASCRIPT_PLAYED_OUT");
+    ::unsetenv("OSASCRIPT_INACTIVE");
+    ::unsetenv("OSASCRIPT_FULL_KEYBOARD_ACCESS");
   }
   void TearDown() override {
     endAll();
@@ -115,10 +120,25 @@ TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
     const Call call = onlyCall();
     EXPECT_EQ(call.kind, "question");
     EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", "before ", text, " after",
-                                                   "Yes", "No", "", "0.500000"}));
+                                                   "Yes", "No", "", "500"}));
     if (firstScript.empty()) firstScript = call.script;
     EXPECT_EQ(call.script, firstScript) << "the script never varies";
   }
+}
+
+// German writes a decimal comma and groups thousands with a dot. The locale
+// is built before SetUp narrows PATH.
+class OsascriptDialogsInGerman : public OsascriptDialogs {
+ protected:
+  test_support::BuiltLocale german_{"de_DE", "UTF-8", "de_DE.UTF-8"};
+};
+
+TEST_F(OsascriptDialogsInGerman, TheGuardDelayIsWholeMillisecondsInEveryLocale) {
+  if (!german_.ready()) GTEST_SKIP() << "cannot build a de_DE.UTF-8 locale";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  ::setenv("OSASCRIPT_ANSWER", "ok", 1);
+  EXPECT_TRUE(ask({"Halcyonix found", "text", "", "", "Yes", "No"}));
+  EXPECT_EQ(onlyCall().argv.back(), "500");
 }
 
 TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {

@@ -2,9 +2,8 @@
 backend's own scripts (printed by print_osascript_scripts) and fails on a
 script that does not parse, a misspelt selector or constant, a wrong argument
 count and a button order other than the question's. It also plays the user
-as the scripts' alerts would take the keys: Return only once the question's
-guard delay has passed since the alert became key, and only if the helper
-made itself the active application."""
+against the question's guard: keys, held keys, clicks and the key window's
+changes, as AppKit would hand them to the alert."""
 
 import json
 import os
@@ -18,7 +17,7 @@ STANDIN = os.path.join(HERE, 'osascript_standin.py')
 SCRIPTS = json.loads(subprocess.run([os.environ['SCANNER_SCRIPTS_PRINTER']], check=True,
                                     capture_output=True, text=True).stdout)
 QUESTION_ARGS = ['Halcyonix found', "Discovered instance '", 'Lab 3',
-                 "' at 10.0.0.7. Would you like to visit it now?", 'Yes', 'No', '', '0.5']
+                 "' at 10.0.0.7. Would you like to visit it now?", 'Yes', 'No', '', '500']
 ARGS = {'error': ['Error opening browser: x', ''], 'question': QUESTION_ARGS,
         'progress': ['Scanning for Halcyonix...']}
 
@@ -32,18 +31,22 @@ def changed(kind, old, new, count=1):
 
 
 class Run:
-    """One run of the stand-in, its input held open like the scanner's lifeline."""
+    """One run of the stand-in, its input held open like the scanner's lifeline.
+    Started at once; finish() waits up to `wait` seconds for it to end."""
 
     def __init__(self, script, args, wait=10, **env):
         self.dir = tempfile.mkdtemp(prefix='standin-test-')
         self.log = os.path.join(self.dir, 'calls.jsonl')
+        self.wait = wait
         full_env = {'PATH': '/nonexistent', 'OSASCRIPT_LOG': self.log}
         full_env.update(env)
         self.process = subprocess.Popen([STANDIN, '-l', 'JavaScript', '-e', script] + args,
                                         env=full_env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def finish(self):
         try:
-            self.process.wait(timeout=wait)  # its output is far below a pipe's buffer
+            self.process.wait(timeout=self.wait)  # its output is far below a pipe's buffer
             self.ended = True
         except subprocess.TimeoutExpired:
             self.ended = False
@@ -60,15 +63,36 @@ class Run:
         for name in os.listdir(self.dir):
             os.remove(os.path.join(self.dir, name))
         os.rmdir(self.dir)
+        return self
 
     def event(self, name):
         return [e for e in self.events if e.get('event') == name]
+
+    def yes_states(self):
+        """(seconds, ready) each time "Yes" changed between held and ready."""
+        changes, ready = [], None
+        for e in self.event('button'):
+            now = e['enabled'] and e['key'] == '\r'
+            if e['title'] == 'Yes' and now != ready:
+                changes.append((e['at'] / 1000, now))
+                ready = now
+        return changes
+
+
+def run_once(script, args, **env):
+    return Run(script, args, **env).finish()
+
+
+def played(keys, args=QUESTION_ARGS, **env):
+    """Starts the question with the user's `keys`, to end when they are played."""
+    return Run(SCRIPTS['question'], args, wait=20, OSASCRIPT_KEYS=keys, OSASCRIPT_PLAYED_OUT='end',
+               **env)
 
 
 class TheBackendsScripts(unittest.TestCase):
 
     def test_the_error_box_is_a_critical_alert_that_return_dismisses(self):
-        run = Run(SCRIPTS['error'], ARGS['error'])
+        run = run_once(SCRIPTS['error'], ARGS['error'])
         self.assertEqual((run.ended, run.status, run.err), (True, 0, ''))
         [shown] = run.event('shown')
         self.assertEqual((shown['style'], shown['messageText']), (2, 'Error opening browser: x'))
@@ -76,47 +100,101 @@ class TheBackendsScripts(unittest.TestCase):
         self.assertTrue(shown['active'], 'the helper asked to be the active application')
 
     def test_the_question_reads_no_then_yes_and_return_answers_yes_after_the_guard(self):
-        run = Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='ok')
+        run = run_once(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='ok')
         self.assertEqual((run.status, run.out), (0, 'Yes\n'), run.err)
         [shown] = run.event('shown')
         self.assertEqual(shown['style'], 1)
-        self.assertEqual([(b['title'], b['key']) for b in shown['buttons']],
-                         [('No', '\x1b'), ('Yes', '\r')])
+        self.assertEqual([(b['title'], b['key'], b['enabled']) for b in shown['buttons']],
+                         [('No', '\x1b', True), ('Yes', '', False)], 'shown with "Yes" held')
         self.assertEqual(shown['informativeText'],
                          "Discovered instance 'Lab 3' at 10.0.0.7. Would you like to visit it now?")
+        self.assertEqual(run.yes_states(), [(0, False), (0.5, True)])
         [answered] = run.event('answered')
         self.assertGreaterEqual(answered['at'], 500)
         self.assertLess(answered['at'], 900)
 
     def test_escape_answers_no_as_the_cancelled_error(self):
-        run = Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='cancel')
+        run = run_once(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='cancel')
         self.assertEqual((run.status, run.out), (1, ''))
         self.assertIn('(-128)', run.err)
         self.assertEqual(run.event('answered')[0]['button'], 'No')
 
-    def test_the_guard_starts_again_each_time_the_alert_becomes_key(self):
-        cases = [
-            ('return@0.1', None),
-            ('return@0.1,return@0.7', 0.7),
-            ('resign@0.3,become@0.6,return@0.8,return@1.2', 1.2),
-            ('resign@0.3,return@0.9', None),  # not the key window: the key goes elsewhere
-        ]
-        for keys, answered_at in cases:
-            with self.subTest(keys=keys):
-                run = Run(SCRIPTS['question'], QUESTION_ARGS, wait=2.5, OSASCRIPT_KEYS=keys)
-                answers = run.event('answered')
-                if answered_at is None:
-                    self.assertFalse(run.ended, 'the question was answered: %s' % run.events)
-                    self.assertEqual(answers, [])
+    # The user's keys (see keyScript in jxa_model.js), further settings, the
+    # answer (button, seconds) or None, and when "Yes" was held and ready.
+    GUARD_CASES = [
+        # Typing that reaches the question restarts the hold, and keeps its Return.
+        ('h@0.1,e@0.2,l@0.3,l@0.4,o@0.5,return@0.6', {}, None, [(0, False), (1.15, True)]),
+        # After typing, a lone Return or Enter does not answer; a Tab or a
+        # click first does, with no other key in between.
+        ('h@0.1,e@0.2,return@1.0', {}, None, [(0, False), (0.75, True)]),
+        ('h@0.1,enter@1.0', {}, None, [(0, False), (0.65, True)]),
+        ('h@0.1,e@0.2,return@1.0,tab@1.2,return@1.4', {}, ('Yes', 1.4), [(0, False), (0.75, True)]),
+        ('h@0.1,e@0.2,return@1.0,click@1.2', {}, ('Yes', 1.2), [(0, False), (0.75, True)]),
+        ('h@0.1,tab@1.0,h@1.1,return@1.3', {}, None, [(0, False), (0.65, True)]),
+        # A held Return never answers: its repeats keep the hold, its
+        # release restarts it; so too when its first repeat comes late.
+        ('return@0.2-1.5', {}, None, [(0, False), (2.0, True)]),
+        ('return@0.2-2.0/1.0', {}, None, [(0, False), (0.7, True), (1.2, False), (2.5, True)]),
+        # A Return pressed while another window had the keys, repeating here.
+        ('resign@0,return@0.1-2.0/1.0,become@0.2', {}, None,
+         [(0, False), (0.7, True), (1.1, False), (2.5, True)]),
+        # Untouched, the hold ends after the delay; then one Return or click answers.
+        ('return@0.8', {}, ('Yes', 0.8), [(0, False), (0.5, True)]),
+        ('click@0.1,click@0.6', {}, ('Yes', 0.6), [(0, False), (0.5, True)]),
+        # With keyboard navigation, "Yes" takes the focus when ready: Return
+        # and space answer it, but not after typing; Tab moves the focus on
+        # to "No".
+        ('return@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
+        ('space@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
+        ('h@0.1,space@1.0', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, None, [(0, False), (0.65, True)]),
+        ('h@0.1,space@1.0,tab@1.2,space@1.4', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('No', 1.4),
+         [(0, False), (0.65, True)]),
+        # Not the key window: held, whatever the time; key again: held anew.
+        ('resign@0.3,return@0.9', {}, None, [(0, False)]),
+        ('resign@0.7,become@1.0,return@1.7', {}, ('Yes', 1.7),
+         [(0, False), (0.5, True), (0.7, False), (1.5, True)]),
+        # Shown behind another application's window: held until a click
+        # brings it forward and for the delay after; that click does not answer.
+        ('return@0.3,click@1.0,click@1.3,click@1.6', {'OSASCRIPT_INACTIVE': '1'}, ('Yes', 1.6),
+         [(0, False), (1.5, True)]),
+        # "No" and Escape are never held.
+        ('h@0.1,escape@0.2', {}, ('No', 0.2), [(0, False)]),
+        ('h@0.1,click-no@0.2', {}, ('No', 0.2), [(0, False)]),
+    ]
+
+    def test_the_guard_holds_yes_while_keys_come_and_until_the_user_deals_with_the_box(self):
+        runs = [played(keys, **env) for keys, env, _, _ in self.GUARD_CASES]
+        for (keys, env, answer, states), run in zip(self.GUARD_CASES, runs):
+            run.finish()
+            with self.subTest(keys=keys, **env):
+                self.assertTrue(run.ended, 'still running: %s' % run.events[-3:])
+                answers = [(a['button'], a['at'] / 1000) for a in run.event('answered')]
+                self.assertEqual(answers, [answer] if answer else [], run.err)
+                if answer is None:
+                    self.assertEqual(run.status, 3, run.err)  # played out, unanswered
                 else:
-                    self.assertEqual((run.status, run.out), (0, 'Yes\n'), run.err)
-                    self.assertAlmostEqual(answers[0]['at'] / 1000, answered_at, delta=0.15)
+                    self.assertEqual(run.out, 'Yes\n' if answer[0] == 'Yes' else '')
+                self.assertEqual(run.yes_states(), states)
+
+    def test_the_delay_is_whole_milliseconds_and_anything_else_holds_for_the_default(self):
+        cases = [('500', 0.5), ('200', 0.2), ('0,5', 0.5), ('0,500000', 0.5), ('0.5', 0.5),
+                 ('2e2', 0.5), ('NaN', 0.5), ('-1', 0.5), ('', 0.5), ('0', 0.5), ('Infinity', 0.5)]
+        runs = []
+        for delay, _ in cases:
+            args = list(QUESTION_ARGS)
+            args[7] = delay
+            runs.append(played('return@1.0', args))
+        for (delay, held), run in zip(cases, runs):
+            run.finish()
+            with self.subTest(delay=delay):
+                self.assertEqual(run.yes_states(), [(0, False), (held, True)], run.err)
+                self.assertEqual(run.out, 'Yes\n')
 
     def test_activation_uses_the_call_each_macos_has(self):
         for version, call in (('13', 'activateIgnoringOtherApps'), ('14', 'activate'),
                               ('15', 'activate')):
             with self.subTest(version=version):
-                run = Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='ok',
+                run = run_once(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='ok',
                           OSASCRIPT_MACOS=version)
                 self.assertEqual(run.out, 'Yes\n', run.err)
                 self.assertEqual(run.event('shown')[0]['activation'], [call])
@@ -131,7 +209,7 @@ class TheBackendsScripts(unittest.TestCase):
             with self.subTest(name=name[:3], screen=screen):
                 args = list(QUESTION_ARGS)
                 args[2] = name
-                run = Run(SCRIPTS['question'], args, OSASCRIPT_ANSWER='cancel',
+                run = run_once(SCRIPTS['question'], args, OSASCRIPT_ANSWER='cancel',
                           OSASCRIPT_SCREEN_HEIGHT=str(screen))
                 [shown] = run.event('shown')
                 self.assertLessEqual(shown['height'], screen)
@@ -144,7 +222,7 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual(shown_name.count('\u2068'), shown_name.count('\u2069'),
                                  'the isolate opened is closed again')
                 self.assertNotEqual(shown_name[-1:], 'e', 'a cluster was cut: %r' % shown_name[-3:])
-        short = Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='cancel')
+        short = run_once(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='cancel')
         self.assertIn("'Lab 3'", short.event('shown')[0]['informativeText'])
 
     def test_the_progress_panel_prints_shown_and_cancel_escape_or_close_end_it(self):
@@ -167,12 +245,34 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual((shown['floating'], shown['hidesOnDeactivate'],
                                   shown['delegateKept']), (True, False, True))
 
+    def test_return_typed_into_the_progress_panel_does_not_cancel_the_scan(self):
+        with tempfile.TemporaryDirectory() as d:
+            log = os.path.join(d, 'calls.jsonl')
+            process = subprocess.Popen(
+                [STANDIN, '-l', 'JavaScript', '-e', SCRIPTS['progress']] + ARGS['progress'],
+                env={'OSASCRIPT_LOG': log}, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self.assertEqual(process.stdout.readline(), b'shown\n')
+            with open(log + '.cancel', 'w') as f:
+                f.write('return')
+            deadline = time.monotonic() + 10
+            while os.path.exists(log + '.cancel') and time.monotonic() < deadline:
+                time.sleep(0.02)
+            with open(log + '.events') as f:
+                keys = [json.loads(line) for line in f][1:]
+            self.assertEqual([(e['event'], e['taken']) for e in keys], [('return', False)])
+            self.assertIsNone(process.poll(), 'Return ended the panel')
+            with open(log + '.cancel', 'w') as f:
+                f.write('escape')
+            self.assertEqual(process.wait(timeout=10), 0)
+            process.stdin.close()
+            process.stdout.close()
+
 
 class BrokenScriptsFail(unittest.TestCase):
     """Each mutation of the backend's scripts fails as it would on a Mac."""
 
     def assert_fails(self, kind, script, text, **env):
-        run = Run(script, ARGS[kind], wait=5, **env)
+        run = Run(script, ARGS[kind], wait=5, **env).finish()
         self.assertTrue(run.ended, 'the broken %s script still runs' % kind)
         self.assertEqual(run.status, 1, run.err)
         self.assertEqual(run.out, '')
@@ -221,9 +321,8 @@ class BrokenScriptsFail(unittest.TestCase):
                     'alert.addButtonWithTitle(argv[4]);'),
             # "No" without Escape.
             changed('question', "cancel.keyEquivalent = '\\u001b';", ''),
-            # Escape on "Yes" too.
-            changed('question', "cancel.keyEquivalent = '\\u001b';",
-                    "cancel.keyEquivalent = '\\u001b'; ok.keyEquivalent = '\\u001b';"),
+            # Escape on "Yes" once it is ready.
+            changed('question', "ok.keyEquivalent = '\\r';", "ok.keyEquivalent = '\\u001b';"),
         ]
         for script in cases:
             with self.subTest():
@@ -231,7 +330,7 @@ class BrokenScriptsFail(unittest.TestCase):
 
     def test_a_question_whose_helper_never_comes_forward_takes_no_key(self):
         script = changed('question', '  comeForward();\n  var alert', '  var alert')
-        run = Run(script, QUESTION_ARGS, wait=2, OSASCRIPT_ANSWER='ok')
+        run = Run(script, QUESTION_ARGS, wait=2, OSASCRIPT_ANSWER="ok").finish()
         self.assertFalse(run.ended, 'answered without being the active application')
         self.assertTrue(all(not k['taken'] for k in run.event('key')))
 
