@@ -6,10 +6,12 @@ import atexit
 import contextlib
 import json
 import os
+import queue
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -43,14 +45,18 @@ def start_x_server():
     return server, ':' + number.decode().strip()
 
 
-def start_wayland_compositor(socket='wayland-e2e'):
-    """A new headless weston; returns the process and its runtime folder,
-    where its socket `socket` lies. Ended at exit."""
+def start_wayland_compositor(socket='wayland-e2e', in_x=False):
+    """A new headless weston, or with `in_x` one drawing into a window of the
+    X server on $DISPLAY, which hands the keys xdotool sends there to its
+    focused client; returns the process and its runtime folder, where its
+    socket `socket` lies. Ended at exit."""
     runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
     os.chmod(runtime, 0o700)
+    backend = ['--backend=x11-backend.so', '--use-pixman'] if in_x else \
+        ['--backend=headless-backend.so']
     compositor = subprocess.Popen(
-        ['weston', '--backend=headless-backend.so', '--socket=' + socket, '--idle-time=0',
-         '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
+        ['weston'] + backend + ['--socket=' + socket, '--idle-time=0',
+                                '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
         env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
@@ -97,10 +103,22 @@ def _start_wayland_compositor():
     os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
 
 
+def _start_wayland_compositor_in_x():
+    """weston in its own X server: xdotool's keys reach the Wayland program
+    weston gives the keyboard to. GTK programs started from here use Wayland."""
+    _start_x_server()
+    _, os.environ['XDG_RUNTIME_DIR'] = start_wayland_compositor(in_x=True)
+    os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
+    os.environ['GDK_BACKEND'] = 'wayland'
+
+
 def _start_display():
-    """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor."""
+    """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor
+    (=wayland-in-x: one that takes xdotool's keys)."""
     if os.environ.get('E2E_DISPLAY_SERVER') == 'wayland':
         _start_wayland_compositor()
+    elif os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-in-x':
+        _start_wayland_compositor_in_x()
     else:
         _start_x_server()
     # Services the session bus starts (the accessibility bus) see the display too.
@@ -202,6 +220,42 @@ class Box:
                 action.doAction(i)
                 return
         raise AssertionError('no click action on ' + name)
+
+
+class OtherProgram:
+    """A window of another program, and the lines of text it received. Under
+    Wayland the compositor gives it the keyboard as it appears; there is no X
+    window to click then."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(['/usr/bin/python3', os.path.join(HERE, 'other_program.py')],
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.assert_line('shown')
+        self.window = None
+        if 'WAYLAND_DISPLAY' not in os.environ:
+            self.window = wait_until(lambda: x_output('xdotool', 'search', '--onlyvisible', '--pid',
+                                                      str(self.process.pid)).split(), 5,
+                                     'the other program\'s window')[-1]
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def assert_line(self, expected, timeout=5):
+        line = self.lines.get(timeout=timeout)
+        assert line == expected, (line, expected)
+
+    def click(self):
+        """The user clicks into the program's text entry (X only)."""
+        subprocess.run(['xdotool', 'mousemove', '--window', self.window, '40', '20', 'click', '1'],
+                       check=True)
+        wait_until(lambda: focused_window() == self.window, 5, 'the other program to take the focus')
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
 
 
 class Scanner:
