@@ -95,6 +95,13 @@ def start_window_manager():
 def _start_x_server():
     _, os.environ['DISPLAY'] = start_x_server()
     os.environ.pop('WAYLAND_DISPLAY', None)
+    # The accessibility bus's socket lies in the runtime folder, named after the
+    # display's number: modules that run at once in network namespaces of their
+    # own have X servers of the same number, and would share one otherwise.
+    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
+    os.chmod(runtime, 0o700)
+    atexit.register(shutil.rmtree, runtime, True)
+    os.environ['XDG_RUNTIME_DIR'] = runtime
 
 
 def _start_wayland_compositor():

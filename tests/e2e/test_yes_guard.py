@@ -64,15 +64,18 @@ def wait_sensitive(yes, since):
     return time.monotonic() - since
 
 
-def default_look(box):
-    """How much bluer than red "Yes" is drawn than "No", on average (X only)."""
+def default_look(box, window):
+    """How much bluer than red "Yes" is drawn than "No", on average, as read
+    from X window `window`, the box's own: what a compositing window manager
+    shows of it may lag behind."""
     from Xlib import X, display
     screen = display.Display()
     try:
+        drawable = screen.create_resource_object('window', int(window))
         blueness = []
         for name in ('Yes', 'No'):
-            x, y, w, h = box.extents(button(box, name))
-            pixels = screen.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xffffffff).data
+            e = button(box, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            pixels = drawable.get_image(e.x, e.y, e.width, e.height, X.ZPixmap, 0xffffffff).data
             blueness.append((sum(pixels[0::4]) - sum(pixels[2::4])) / (len(pixels) // 4))
         return blueness[0] - blueness[1]
     finally:
@@ -218,7 +221,8 @@ class YesGuard(ScannerTest):
                 question.wait_settled()
                 self.assertFalse(is_active(question))
                 self.assert_held(question, 'Yes ready in a question in the background')
-                held_look = default_look(question)
+                [window] = self.scanner.windows('Halcyonix found')
+                held_look = default_look(question, window)
                 self.assertLess(held_look, 15, 'the held Yes looks like the default')
                 clicked_at = time.monotonic()
                 pointer_click(question, 'Yes')
@@ -227,7 +231,7 @@ class YesGuard(ScannerTest):
                 self.assert_ready(question)
                 looks = []
                 try:
-                    wait_until(lambda: looks.append(default_look(question)) or looks[-1] > 40, 5,
+                    wait_until(lambda: looks.append(default_look(question, window)) or looks[-1] > 40, 5,
                                'Yes to be drawn as the default')
                 except AssertionError:
                     self.fail('Yes is not drawn as the default: %r' % looks[-5:])

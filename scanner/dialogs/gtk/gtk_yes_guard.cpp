@@ -53,25 +53,44 @@ gboolean release(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Starts the delay anew, when the box is the active window.
+// Whether the display has a keyboard. Without one (a headless compositor,
+// a touch screen under some) no window ever becomes active, and no key can
+// come from elsewhere: the delay then runs from the box's showing.
+bool displayHasKeyboard(GtkWindow* box) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(box)));
+  return seat != nullptr && (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_KEYBOARD) != 0;
+}
+
+// Starts the delay anew, when the box is the active window (or, on a display
+// without keyboard, on screen).
 void restartDelay(Guard& guard) {
   stopTimer(guard);
-  if (gtk_window_is_active(guard.box)) {
+  const bool canAnswer = gtk_window_is_active(guard.box) ||
+                         (gtk_widget_get_mapped(GTK_WIDGET(guard.box)) && !displayHasKeyboard(guard.box));
+  if (canAnswer) {
     guard.timer = g_timeout_add(static_cast<guint>(kYesGuardDelay.count()), release, &guard);
   }
 }
 
-// Takes Yes out of reach, with nothing focused and no default, so that no
-// key answers anything but Escape; then starts the delay anew.
+// Takes Yes out of reach, with nothing focused and no default; then starts
+// the delay anew.
 void hold(Guard& guard) {
   if (!guard.held) {
     guard.held = true;
-    gtk_window_set_focus(guard.box, nullptr);
     gtk_window_set_default(guard.box, nullptr);
     gtk_widget_set_sensitive(guard.yes, FALSE);
     setReadyLook(guard, false);
   }
+  gtk_window_set_focus(guard.box, nullptr);
   restartDelay(guard);
+}
+
+// GTK focuses the first button it can as it maps the box: No, while Yes is
+// held. Nothing is focused until Yes is ready.
+gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
+  Guard& guard = *static_cast<Guard*>(data);
+  if (guard.held) hold(guard);
+  return FALSE;  // the event goes on as usual
 }
 
 void onActiveChanged(GtkWindow*, GParamSpec*, gpointer data) {
@@ -140,6 +159,7 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   guard->box = GTK_WINDOW(box);
   guard->yes = yes;
   hold(*guard);
+  g_signal_connect(box, "map-event", G_CALLBACK(onMapped), guard.get());
   g_signal_connect(box, "notify::is-active", G_CALLBACK(onActiveChanged), guard.get());
   g_signal_connect(box, "key-press-event", G_CALLBACK(onKeyPress), guard.get());
   g_signal_connect(box, "key-release-event", G_CALLBACK(onKeyRelease), guard.get());

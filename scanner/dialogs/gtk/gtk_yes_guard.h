@@ -15,7 +15,9 @@ namespace scanner::dialogs {
 // ignored until it is released. Once keys reached the box while Yes was held,
 // Return and space answer nothing until the user has moved the focus in the
 // box (a click still answers). The other button, Escape and the close button
-// are never held. On the UI thread, before `box` is shown.
+// are never held. On a display without keyboard, where no window becomes
+// active, the delay runs from the box's showing. On the UI thread, before
+// `box` is shown.
 void guardYes(GtkWidget* box, GtkWidget* yes);
 
 }  // namespace scanner::dialogs
