@@ -1,10 +1,9 @@
 #include "dialogs/gtk/gtk_yes_guard.h"
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "dialogs/gtk/gtk_accessible.h"
+#include "dialogs/gtk/gtk_yes_rule.h"
 #include "dialogs/yes_guard.h"
 
 namespace scanner::dialogs {
@@ -15,13 +14,8 @@ namespace {
 struct Guard {
   GtkWindow* box = nullptr;
   GtkWidget* yes = nullptr;
+  YesRule rule;
   guint timer = 0;
-  bool held = false;
-  // Keys pressed while Yes was held and not released since, by key code.
-  std::vector<guint16> keysDown;
-  // Keys reached the box while Yes was held: the user was typing for another
-  // window, and Return or space answer nothing until the user moves the focus.
-  bool typedForElsewhere = false;
   bool focusingYes = false;  // the guard itself is moving the focus
 };
 
@@ -30,26 +24,33 @@ void stopTimer(Guard& guard) {
   guard.timer = 0;
 }
 
-void setReadyLook(Guard& guard, bool ready) {
+// Held: insensitive, drawn as the theme draws that, not the default and
+// described as held. Ready: the default, focused and drawn as the suggested
+// action.
+void showHeld(Guard& guard, bool held) {
+  gtk_widget_set_sensitive(guard.yes, !held);
   GtkStyleContext* style = gtk_widget_get_style_context(guard.yes);
-  if (ready) {
-    gtk_style_context_add_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
-  } else {
+  describeHeldButton(guard.yes, held);
+  if (held) {
     gtk_style_context_remove_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
+    gtk_window_set_default(guard.box, nullptr);
+    // GTK focuses the first button it can as it maps the box: nothing is
+    // focused until Yes is ready.
+    gtk_window_set_focus(guard.box, nullptr);
+    return;
   }
-  describeHeldButton(guard.yes, !ready);
+  gtk_style_context_add_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
+  gtk_widget_grab_default(guard.yes);
+  guard.focusingYes = true;
+  gtk_widget_grab_focus(guard.yes);
+  guard.focusingYes = false;
 }
 
 gboolean release(gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
   guard.timer = 0;
-  guard.held = false;
-  gtk_widget_set_sensitive(guard.yes, TRUE);
-  setReadyLook(guard, true);
-  gtk_widget_grab_default(guard.yes);
-  guard.focusingYes = true;
-  gtk_widget_grab_focus(guard.yes);
-  guard.focusingYes = false;
+  guard.rule.delayPassed();
+  showHeld(guard, false);
   return G_SOURCE_REMOVE;
 }
 
@@ -72,84 +73,58 @@ void restartDelay(Guard& guard) {
   }
 }
 
-// Takes Yes out of reach, with nothing focused and no default; then starts
-// the delay anew.
+// Holds Yes and starts the delay anew.
 void hold(Guard& guard) {
-  if (!guard.held) {
-    guard.held = true;
-    gtk_window_set_default(guard.box, nullptr);
-    gtk_widget_set_sensitive(guard.yes, FALSE);
-    setReadyLook(guard, false);
-  }
-  gtk_window_set_focus(guard.box, nullptr);
+  guard.rule.activeChanged();
+  showHeld(guard, true);
   restartDelay(guard);
 }
 
-// GTK focuses the first button it can as it maps the box: No, while Yes is
-// held. Nothing is focused until Yes is ready.
 gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  if (guard.held) hold(guard);
+  if (guard.rule.held()) hold(guard);
   return FALSE;  // the event goes on as usual
 }
 
 void onActiveChanged(GtkWindow*, GParamSpec*, gpointer data) {
-  Guard& guard = *static_cast<Guard*>(data);
-  // The releases of keys pressed here go elsewhere now.
-  guard.keysDown.clear();
-  hold(guard);
+  hold(*static_cast<Guard*>(data));
 }
 
-bool answersButton(guint keyval) {
+KeyRole roleOf(guint keyval) {
   switch (keyval) {
+    case GDK_KEY_Escape:
+      return KeyRole::kEscape;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-      return true;
+      return KeyRole::kAnswers;
     default:
-      return false;
+      return KeyRole::kOther;
   }
 }
 
-bool pressedWhileHeld(const Guard& guard, guint16 key) {
-  return std::find(guard.keysDown.begin(), guard.keysDown.end(), key) != guard.keysDown.end();
+gboolean follow(Guard& guard, KeyVerdict verdict) {
+  if (verdict.restartDelay) restartDelay(guard);
+  return verdict.swallow;
 }
 
-// Runs before the focused widget and the box's own bindings see the key:
-// TRUE takes the key out of their reach.
+// Connected before GTK's own handling: TRUE keeps the key from the focused
+// button and from the box's bindings.
 gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  if (pressedWhileHeld(guard, event->hardware_keycode)) {
-    // A repeat of a key pressed while Yes was held.
-    if (guard.held) restartDelay(guard);
-    return TRUE;
-  }
-  if (guard.held) {
-    if (event->keyval == GDK_KEY_Escape) return FALSE;  // No is never held
-    guard.keysDown.push_back(event->hardware_keycode);
-    guard.typedForElsewhere = true;
-    restartDelay(guard);
-    return TRUE;
-  }
-  return guard.typedForElsewhere && answersButton(event->keyval);
+  return follow(guard, guard.rule.keyPressed(event->hardware_keycode, roleOf(event->keyval)));
 }
 
 gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  const auto key = std::find(guard.keysDown.begin(), guard.keysDown.end(), event->hardware_keycode);
-  const bool ignored = key != guard.keysDown.end();
-  if (ignored) guard.keysDown.erase(key);
-  if (guard.held) restartDelay(guard);
-  return ignored || guard.held;
+  return follow(guard, guard.rule.keyReleased(event->hardware_keycode));
 }
 
-// The user moved the focus in the box (Tab, an arrow key, a click): the box
-// has the user's attention now.
 void onFocusMoved(GtkWindow*, GtkWidget*, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  if (!guard.held && !guard.focusingYes) guard.typedForElsewhere = false;
+  if (!guard.focusingYes) guard.rule.focusMovedByUser();
 }
 
 }  // namespace
@@ -158,7 +133,7 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   auto guard = std::make_unique<Guard>();
   guard->box = GTK_WINDOW(box);
   guard->yes = yes;
-  hold(*guard);
+  showHeld(*guard, true);
   g_signal_connect(box, "map-event", G_CALLBACK(onMapped), guard.get());
   g_signal_connect(box, "notify::is-active", G_CALLBACK(onActiveChanged), guard.get());
   g_signal_connect(box, "key-press-event", G_CALLBACK(onKeyPress), guard.get());
