@@ -157,6 +157,29 @@ def is_enabled(accessible):
     return accessible.getState().contains(pyatspi.STATE_SENSITIVE)
 
 
+def blueness(extents, window=None):
+    """How much bluer than red the screen, or X window `window` (in its own
+    coordinates), is drawn inside `extents` (x, y, width, height), on average.
+    Read through GDK, which reaches this module's X server even where another
+    X server of the same number holds the display's socket file."""
+    import gi
+    gi.require_version('Gdk', '3.0')
+    gi.require_version('GdkX11', '3.0')
+    from gi.repository import Gdk, GdkX11
+    display = Gdk.Display.open(os.environ['DISPLAY'])
+    try:
+        drawable = (GdkX11.X11Window.foreign_new_for_display(display, int(window)) if window
+                    else display.get_default_screen().get_root_window())
+        pixbuf = Gdk.pixbuf_get_from_window(drawable, *extents)
+        pixels, stride, step = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
+        width, height = pixbuf.get_width(), pixbuf.get_height()
+        total = sum(pixels[row * stride + column * step + 2] - pixels[row * stride + column * step]
+                    for row in range(height) for column in range(width))
+        return total / (width * height)
+    finally:
+        display.close()
+
+
 class Box:
     """One of the scanner's windows as the accessibility tree shows it."""
 

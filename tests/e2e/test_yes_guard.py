@@ -12,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (OtherProgram, ScannerTest, is_enabled, send_datagram,
+from harness import (OtherProgram, ScannerTest, blueness, is_enabled, send_datagram,
                      start_window_manager, wait_until)
 import pyatspi  # noqa: E402  (after the harness has started the display)
 
@@ -65,21 +65,12 @@ def wait_sensitive(yes, since):
 
 
 def default_look(box, window):
-    """How much bluer than red "Yes" is drawn than "No", on average, as read
-    from X window `window`, the box's own: what a compositing window manager
-    shows of it may lag behind."""
-    from Xlib import X, display
-    screen = display.Display()
-    try:
-        drawable = screen.create_resource_object('window', int(window))
-        blueness = []
-        for name in ('Yes', 'No'):
-            e = button(box, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-            pixels = drawable.get_image(e.x, e.y, e.width, e.height, X.ZPixmap, 0xffffffff).data
-            blueness.append((sum(pixels[0::4]) - sum(pixels[2::4])) / (len(pixels) // 4))
-        return blueness[0] - blueness[1]
-    finally:
-        screen.close()
+    """How much bluer "Yes" is drawn than "No", read from X window `window`,
+    the box's own: what a compositing window manager shows of it may lag."""
+    def drawn(name):
+        e = button(box, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return blueness((e.x, e.y, e.width, e.height), window)
+    return drawn('Yes') - drawn('No')
 
 
 def pointer_click(box, name):
