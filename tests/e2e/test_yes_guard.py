@@ -179,6 +179,7 @@ class YesGuard(ScannerTest):
                 key('Return', action='keydown')
                 pressed_at = time.monotonic()
                 time.sleep(held_for)
+                self.assertIsNotNone(question_shown(self.scanner), 'Return answered while down')
                 self.assertFalse(is_enabled(button(question, 'Yes')), 'Yes ready while Return is down')
                 released_at = time.monotonic()
                 key('Return', action='keyup')
