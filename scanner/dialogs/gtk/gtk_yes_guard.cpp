@@ -66,9 +66,8 @@ bool displayHasKeyboard(GtkWindow* box) {
 // without keyboard, on screen).
 void restartDelay(Guard& guard) {
   stopTimer(guard);
-  const bool canAnswer = gtk_window_is_active(guard.box) ||
-                         (gtk_widget_get_mapped(GTK_WIDGET(guard.box)) && !displayHasKeyboard(guard.box));
-  if (canAnswer) {
+  const bool shown = gtk_widget_get_mapped(GTK_WIDGET(guard.box));
+  if (gtk_window_is_active(guard.box) || (shown && !displayHasKeyboard(guard.box))) {
     guard.timer = g_timeout_add(static_cast<guint>(kYesGuardDelay.count()), release, &guard);
   }
 }
