@@ -5,11 +5,14 @@
 
 namespace scanner::dialogs {
 
-// The time "Yes" takes no key and no click after the question is shown and
-// each time it regains focus, so that a key or click meant for another window
-// cannot answer a question the user has not read: longer than the gap between
-// a box appearing and a keystroke already on its way (measured up to 300 ms),
-// short enough that a deliberate answer is hardly delayed.
+// "Yes" takes no key and no click while the question is not the active
+// window, and until this long has passed both since it became active and
+// since the last key it received; a key that reaches it meanwhile starts the
+// time again. A key or click meant for another window thus cannot answer a
+// question the user has not read: this is longer than the gap between a box
+// appearing and a keystroke already on its way (measured up to 300 ms) and
+// than the gaps between the keys of someone typing, and short enough that a
+// deliberate answer is hardly delayed.
 inline constexpr std::chrono::milliseconds kYesGuardDelay{500};
 
 }  // namespace scanner::dialogs

@@ -6,10 +6,12 @@ import atexit
 import contextlib
 import json
 import os
+import queue
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -43,14 +45,18 @@ def start_x_server():
     return server, ':' + number.decode().strip()
 
 
-def start_wayland_compositor(socket='wayland-e2e'):
-    """A new headless weston; returns the process and its runtime folder,
-    where its socket `socket` lies. Ended at exit."""
+def start_wayland_compositor(socket='wayland-e2e', in_x=False):
+    """A new headless weston, or with `in_x` one drawing into a window of the
+    X server on $DISPLAY, which hands the keys xdotool sends there to its
+    focused client; returns the process and its runtime folder, where its
+    socket `socket` lies. Ended at exit."""
     runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
     os.chmod(runtime, 0o700)
+    backend = ['--backend=x11-backend.so', '--use-pixman'] if in_x else \
+        ['--backend=headless-backend.so']
     compositor = subprocess.Popen(
-        ['weston', '--backend=headless-backend.so', '--socket=' + socket, '--idle-time=0',
-         '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
+        ['weston'] + backend + ['--socket=' + socket, '--idle-time=0',
+                                '--width=%d' % SCREEN[0], '--height=%d' % SCREEN[1]],
         env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
@@ -89,6 +95,13 @@ def start_window_manager():
 def _start_x_server():
     _, os.environ['DISPLAY'] = start_x_server()
     os.environ.pop('WAYLAND_DISPLAY', None)
+    # The accessibility bus's socket lies in the runtime folder, named after the
+    # display's number: modules that run at once in network namespaces of their
+    # own have X servers of the same number, and would share one otherwise.
+    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
+    os.chmod(runtime, 0o700)
+    atexit.register(shutil.rmtree, runtime, True)
+    os.environ['XDG_RUNTIME_DIR'] = runtime
 
 
 def _start_wayland_compositor():
@@ -97,10 +110,22 @@ def _start_wayland_compositor():
     os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
 
 
+def _start_wayland_compositor_in_x():
+    """weston in its own X server: xdotool's keys reach the Wayland program
+    weston gives the keyboard to. GTK programs started from here use Wayland."""
+    _start_x_server()
+    _, os.environ['XDG_RUNTIME_DIR'] = start_wayland_compositor(in_x=True)
+    os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
+    os.environ['GDK_BACKEND'] = 'wayland'
+
+
 def _start_display():
-    """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor."""
+    """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor
+    (=wayland-in-x: one that takes xdotool's keys)."""
     if os.environ.get('E2E_DISPLAY_SERVER') == 'wayland':
         _start_wayland_compositor()
+    elif os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-in-x':
+        _start_wayland_compositor_in_x()
     else:
         _start_x_server()
     # Services the session bus starts (the accessibility bus) see the display too.
@@ -130,6 +155,29 @@ pyatspi.Registry.getDesktop(0).childCount
 def is_enabled(accessible):
     """Whether a control takes keys and clicks (a question's Yes does not at first)."""
     return accessible.getState().contains(pyatspi.STATE_SENSITIVE)
+
+
+def blueness(extents, window=None):
+    """How much bluer than red the screen, or X window `window` (in its own
+    coordinates), is drawn inside `extents` (x, y, width, height), on average.
+    Read through GDK, which reaches this module's X server even where another
+    X server of the same number holds the display's socket file."""
+    import gi
+    gi.require_version('Gdk', '3.0')
+    gi.require_version('GdkX11', '3.0')
+    from gi.repository import Gdk, GdkX11
+    display = Gdk.Display.open(os.environ['DISPLAY'])
+    try:
+        drawable = (GdkX11.X11Window.foreign_new_for_display(display, int(window)) if window
+                    else display.get_default_screen().get_root_window())
+        pixbuf = Gdk.pixbuf_get_from_window(drawable, *extents)
+        pixels, stride, step = pixbuf.get_pixels(), pixbuf.get_rowstride(), pixbuf.get_n_channels()
+        width, height = pixbuf.get_width(), pixbuf.get_height()
+        total = sum(pixels[row * stride + column * step + 2] - pixels[row * stride + column * step]
+                    for row in range(height) for column in range(width))
+        return total / (width * height)
+    finally:
+        display.close()
 
 
 class Box:
@@ -202,6 +250,42 @@ class Box:
                 action.doAction(i)
                 return
         raise AssertionError('no click action on ' + name)
+
+
+class OtherProgram:
+    """A window of another program, and the lines of text it received. Under
+    Wayland the compositor gives it the keyboard as it appears; there is no X
+    window to click then."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(['/usr/bin/python3', os.path.join(HERE, 'other_program.py')],
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.assert_line('shown')
+        self.window = None
+        if 'WAYLAND_DISPLAY' not in os.environ:
+            self.window = wait_until(lambda: x_output('xdotool', 'search', '--onlyvisible', '--pid',
+                                                      str(self.process.pid)).split(), 5,
+                                     'the other program\'s window')[-1]
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def assert_line(self, expected, timeout=5):
+        line = self.lines.get(timeout=timeout)
+        assert line == expected, (line, expected)
+
+    def click(self):
+        """The user clicks into the program's text entry (X only)."""
+        subprocess.run(['xdotool', 'mousemove', '--window', self.window, '40', '20', 'click', '1'],
+                       check=True)
+        wait_until(lambda: focused_window() == self.window, 5, 'the other program to take the focus')
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
 
 
 class Scanner:

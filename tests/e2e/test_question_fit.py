@@ -2,17 +2,14 @@
 the window, both buttons and the sentence's whole tail stay inside the work
 area, and a name too large for it is shortened, ending with an ellipsis.
 Runs in Xvfb without a window manager, with E2E_WINDOW_MANAGER=mutter under
-mutter, and with E2E_DISPLAY_SERVER=wayland under weston. A "Yes" guarded
-against stray keys is checked under mutter, which gives the question the focus."""
+mutter, and with E2E_DISPLAY_SERVER=wayland under weston."""
 
 import os
 import shutil
-import subprocess
-import time
 import unittest
 
-from harness import (FSI, PDI, SCREEN, ScannerTest, focused_window, send_datagram,
-                     start_window_manager, wait_until, x_output)
+from harness import (FSI, PDI, SCREEN, ScannerTest, send_datagram, start_window_manager,
+                     x_output)
 
 WINDOW_MANAGER = os.environ.get('E2E_WINDOW_MANAGER')
 WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland'
@@ -102,42 +99,6 @@ class QuestionFits(ScannerTest):
                                         (offset, box, area_here))
                     scanner.press('Escape') if not WAYLAND else question.click('No')
                     self.assertEqual(scanner.wait_exit(), 0)
-
-
-@unittest.skipUnless(WINDOW_MANAGER == 'mutter', 'the key race needs a window manager')
-class YesGuard(ScannerTest):
-
-    def test_a_return_right_after_the_question_appears_does_not_answer_yes(self):
-        scanner = self.start()
-        progress = scanner.wait_for_progress()
-        progress_window = wait_until(scanner.windows, 5, 'the progress window')[-1]
-        wait_until(lambda: focused_window() == progress_window, 5,
-                   'the progress box to have the focus')
-        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
-        # The user, busy with the progress box, presses Return just as the question takes
-        # the focus: as soon as it has it, well within the guard's delay.
-        question_window = wait_until(
-            lambda: next((w for w in scanner.windows() if w != progress_window
-                          and focused_window() == w), None), 5,
-            'the question to take the focus')
-        focused_at = time.monotonic()
-        subprocess.run(['xdotool', 'key', 'Return'], check=True)
-        pressed_after = time.monotonic() - focused_at
-        time.sleep(0.3)
-        if os.environ.get('E2E_REPORT'):
-            print('\nReturn pressed %.0f ms after the question took the focus'
-                  % (pressed_after * 1000))
-        self.assertLess(pressed_after, 0.3)
-        self.assertFalse(scanner.opener_started(), 'a Return within the delay answered Yes')
-        self.assertIn(question_window, scanner.windows())
-        question = scanner.wait_for_question()
-        question.wait_enabled('Yes')
-        if os.environ.get('E2E_REPORT'):
-            print('Yes took keys %.0f ms after the question took the focus'
-                  % ((time.monotonic() - focused_at) * 1000))
-        subprocess.run(['xdotool', 'key', 'Return'], check=True)
-        self.assertEqual(scanner.wait_exit(), 0)
-        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7'])
 
 
 if __name__ == '__main__':

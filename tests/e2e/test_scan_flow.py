@@ -6,7 +6,8 @@ import subprocess
 import time
 import unittest
 
-from harness import APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, send_datagram
+from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, blueness,
+                     send_datagram)
 
 
 def shown(text):
@@ -22,20 +23,6 @@ def window_classes(scanner):
                               text=True).stdout
         classes.add(line.split('=', 1)[1].split(',')[1].strip().strip('"'))
     return sorted(classes)
-
-
-def blueness(extents):
-    """How much bluer than red the screen is, on average, inside `extents`."""
-    from Xlib import X, display
-    x, y, w, h = extents
-    screen = display.Display()
-    image = screen.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xffffffff)
-    pixels = image.data  # blue, green, red, unused
-    count = len(pixels) // 4
-    blue = sum(pixels[0::4]) / count
-    red = sum(pixels[2::4]) / count
-    screen.close()
-    return blue - red
 
 
 class ScanFlow(ScannerTest):

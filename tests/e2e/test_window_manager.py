@@ -2,15 +2,12 @@
 focus-stealing prevention decides which window gets the keyboard: a
 question must never take a key the user meant for another program."""
 
-import os
-import queue
 import socket
 import subprocess
-import threading
 import time
 import unittest
 
-from harness import (HERE, SYNC_PORT, ScannerTest, focused_window, send_datagram,
+from harness import (SYNC_PORT, OtherProgram, ScannerTest, focused_window, send_datagram,
                      start_window_manager, wait_until, x_output)
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
@@ -29,38 +26,6 @@ def is_urgent(window):
     # comes first.
     flags = x_output('xprop', '-id', window, '-f', 'WM_HINTS', '32c', ' $0', 'WM_HINTS').split()
     return len(flags) == 2 and flags[1].isdigit() and bool(int(flags[1]) & URGENCY_HINT)
-
-
-class OtherProgram:
-    """A window of another program, and the lines of text it received."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(['/usr/bin/python3', os.path.join(HERE, 'other_program.py')],
-                                        stdout=subprocess.PIPE, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.assert_line('shown')
-        self.window = wait_until(lambda: x_output('xdotool', 'search', '--onlyvisible', '--pid',
-                                            str(self.process.pid)).split(), 5,
-                                 'the other program\'s window')[-1]
-
-    def _read(self):
-        for line in self.process.stdout:
-            self.lines.put(line.strip())
-
-    def assert_line(self, expected, timeout=5):
-        line = self.lines.get(timeout=timeout)
-        assert line == expected, (line, expected)
-
-    def click(self):
-        """The user clicks into the program's text entry."""
-        subprocess.run(['xdotool', 'mousemove', '--window', self.window, '40', '20', 'click', '1'],
-                       check=True)
-        wait_until(lambda: focused_window() == self.window, 5, 'the other program to take the focus')
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
 
 
 class FocusUnderAWindowManager(ScannerTest):

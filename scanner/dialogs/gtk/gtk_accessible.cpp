@@ -26,6 +26,13 @@ void nameAfterHeadline(GtkWidget* box, const std::string& headline) {
   atk_object_set_name(gtk_widget_get_accessible(box), headline.c_str());
 }
 
+void describeHeldButton(GtkWidget* button, bool held) {
+  atk_object_set_description(
+      gtk_widget_get_accessible(button),
+      held ? "Held: available half a second after this window is active and no key is pressed"
+           : "");
+}
+
 void describeProgressBar(GtkWidget* bar, GtkWidget* description) {
   AtkObject* accessible = gtk_widget_get_accessible(bar);
   AtkObject* label = gtk_widget_get_accessible(description);

@@ -1,6 +1,6 @@
 // What screen readers hear of the GTK boxes: each named after its headline,
 // the progress bar after the box's description and busy without a value,
-// and no empty label.
+// a held button why it does not answer yet, and no empty label.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -16,6 +16,10 @@ void nameAfterHeadline(GtkWidget* box, const std::string& headline);
 // Names `bar` after `description`, the label that describes it, and reports
 // it as indeterminate and busy rather than as a bar at 0 %. On the UI thread.
 void describeProgressBar(GtkWidget* bar, GtkWidget* description);
+
+// Describes `button` as held for a moment (`held`), or takes that
+// description away. On the UI thread.
+void describeHeldButton(GtkWidget* button, bool held);
 
 // Takes the labels of message dialog `box` that hold no text out of the box,
 // and with them out of the accessibility tree. On the UI thread.

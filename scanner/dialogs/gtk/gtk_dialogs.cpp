@@ -325,6 +325,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
       state->window = nullptr;
       signalEnded(*state);
     });
+    // The user may still be typing when the box appears: no key but Escape
+    // ends it until the user moves the focus to Cancel.
+    showWithoutFocusedButton(window);
     progressBoxes().push_back(state);
     gtk_widget_show_all(gtk_dialog_get_content_area(GTK_DIALOG(window)));
     presentBox(window);
@@ -348,11 +351,8 @@ bool ask(const Question& question) {
     gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
     GtkWidget* okButton =
         gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
-    // The default button looks like one.
-    gtk_style_context_add_class(gtk_widget_get_style_context(okButton),
-                                GTK_STYLE_CLASS_SUGGESTED_ACTION);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
     fitQuestionMessage(dialog, q);
+    // Yes becomes the default, and looks it, once it may answer.
     guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
       noteClosing(dialog);

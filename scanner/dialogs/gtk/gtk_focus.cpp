@@ -60,4 +60,14 @@ void presentBox(GtkWidget* box) {
                    nullptr);
 }
 
+void showWithoutFocusedButton(GtkWidget* box) {
+  // GTK focuses the first button as it maps the window; the window is on
+  // screen, and takes keys, only from its map event on.
+  g_signal_connect(box, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) {
+                     gtk_window_set_focus(GTK_WINDOW(shown), nullptr);
+                     return FALSE;
+                   }),
+                   nullptr);
+}
+
 }  // namespace scanner::dialogs

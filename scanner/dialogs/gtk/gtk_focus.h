@@ -18,4 +18,9 @@ void noteClosing(GtkWidget* box);
 // marked urgent until the user turns to it. On the UI thread.
 void presentBox(GtkWidget* box);
 
+// Keeps `box`, which has no default button, from focusing a button when it
+// is shown, so that Return and space do nothing in it until the user moves
+// the focus. On the UI thread, before `box` is shown.
+void showWithoutFocusedButton(GtkWidget* box);
+
 }  // namespace scanner::dialogs

@@ -1,0 +1,273 @@
+"""The question's guarded "Yes": held (insensitive, drawn so and described as
+held) while the question is not the active window and until half a second
+after it became active and after the last key it received, so that nobody
+typing for another window answers it; one click or one Return answers it once
+the user is with it. Under mutter (X11), and with
+E2E_DISPLAY_SERVER=wayland-in-x under weston, which gives every new window the
+keyboard (weston runs in an X server there, so that xdotool's keys reach it).
+Set E2E_REPORT=1 to see the guard's timings."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import (OtherProgram, ScannerTest, blueness, is_enabled, send_datagram,
+                     start_window_manager, wait_until)
+import pyatspi  # noqa: E402  (after the harness has started the display)
+
+WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-in-x'
+KEY_INTERVAL = 0.12  # between the keys of someone typing
+HOLD = 0.5           # the guard's delay
+
+
+def setUpModule():
+    if not WAYLAND:
+        start_window_manager()  # ended at exit
+
+
+def report(text):
+    if os.environ.get('E2E_REPORT'):
+        print('\n' + text, end='')
+
+
+def key(*names, action='key'):
+    subprocess.run(['xdotool', action] + list(names), check=True)
+
+
+def button(box, name):
+    [found] = [b for b in box.buttons if b.name == name]
+    return found
+
+
+def is_active(box):
+    return box.accessible.getState().contains(pyatspi.STATE_ACTIVE)
+
+
+def question_shown(scanner):
+    """The question, when it is on screen (without waiting)."""
+    for box in scanner.boxes():
+        try:
+            if any('Discovered instance' in label for label in box.labels):
+                return box
+        except Exception:
+            pass  # a box being built or torn down
+    return None
+
+
+def wait_sensitive(yes, since):
+    """Seconds from `since` until `yes` takes keys and clicks, read closely."""
+    def sensitive():
+        time.sleep(0.01)
+        return is_enabled(yes)
+    wait_until(sensitive, 5, 'Yes to take keys and clicks')
+    return time.monotonic() - since
+
+
+def default_look(box, window):
+    """How much bluer "Yes" is drawn than "No", read from X window `window`,
+    the box's own: what a compositing window manager shows of it may lag."""
+    def drawn(name):
+        e = button(box, name).queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        return blueness((e.x, e.y, e.width, e.height), window)
+    return drawn('Yes') - drawn('No')
+
+
+def pointer_click(box, name):
+    """A real click in the middle of button `name` (X only)."""
+    x, y, w, h = box.extents(button(box, name))
+    subprocess.run(['xdotool', 'mousemove', str(x + w // 2), str(y + h // 2), 'click', '1'],
+                   check=True)
+
+
+class YesGuard(ScannerTest):
+
+    def setUp(self):
+        self.scanner = None
+        self.fresh()
+
+    def fresh(self, env=None):
+        """A new scan, once its progress box is on screen and active; the last
+        one ends."""
+        if self.scanner is not None:
+            self.scanner.stop()
+        self.scanner = self.start(env=env)
+        self.progress = self.scanner.wait_for_progress()
+        wait_until(lambda: is_active(self.progress), 5, 'the progress box to be active')
+
+    def assert_held(self, question, why):
+        yes = button(question, 'Yes')
+        self.assertFalse(is_enabled(yes), why)
+        self.assertIn('available', yes.description, why)
+        self.assertTrue(is_enabled(button(question, 'No')), why)
+
+    def assert_nothing_opened(self, question, what):
+        time.sleep(0.4)  # as long as an answer would take to start the opener
+        self.assertIsNone(self.scanner.process.poll(), what)
+        self.assertFalse(self.scanner.opener_started(), what)
+        self.assertIsNotNone(question_shown(self.scanner), what)
+
+    def assert_opens(self):
+        self.assertEqual(self.scanner.wait_exit(), 0)
+        self.assertEqual(self.scanner.opener_record()['args'], ['http://127.0.0.7'])
+
+    def assert_ready(self, question):
+        yes = button(question, 'Yes')
+        states = yes.getState()
+        self.assertTrue(states.contains(pyatspi.STATE_SENSITIVE))
+        self.assertTrue(states.contains(pyatspi.STATE_IS_DEFAULT))
+        self.assertTrue(states.contains(pyatspi.STATE_FOCUSED))
+        self.assertEqual(yes.description, '')
+
+    def active_question(self):
+        """The question, once it is the active window, and when that was seen."""
+        question = wait_until(lambda: question_shown(self.scanner), 10, 'the question')
+        wait_until(lambda: is_active(question), 5, 'the question to be active')
+        return question, time.monotonic()
+
+    def test_typing_for_another_program_never_answers_yes(self):
+        other = OtherProgram()
+        self.addCleanup(other.stop)
+        if not WAYLAND:
+            other.click()
+        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+        # The user types "hello" and Return, and goes on until the question has
+        # appeared and taken two more keys.
+        text, shown_after, started = 'hello' * 4, None, time.monotonic()
+        for typed, letter in enumerate(text):
+            key(letter)
+            if shown_after is None and question_shown(self.scanner) is not None:
+                shown_after = typed + 1
+            if shown_after is not None and typed >= shown_after + 1 and typed >= 4:
+                break
+            time.sleep(max(0, started + (typed + 1) * KEY_INTERVAL - time.monotonic()))
+        self.assertIsNotNone(shown_after, 'the question did not appear while the user typed')
+        key('Return')
+        last_key = time.monotonic()
+        question = question_shown(self.scanner)
+        self.assert_nothing_opened(question, 'typing for another program answered Yes')
+        if not WAYLAND:
+            # The keys stayed with the program they were meant for; the question
+            # waits in the background, held.
+            other.assert_line('activate:' + text[:typed + 1])
+            self.assert_held(question, 'Yes is ready in a question in the background')
+            question.click('No')
+            self.assertEqual(self.scanner.wait_exit(), 0)
+            return
+        # weston gave the question the keys: it let none through, and after the
+        # delay a Return that nothing else preceded still does not answer.
+        ready_after = wait_sensitive(button(question, 'Yes'), last_key)
+        report('typing: question shown after %d keys; Yes took clicks %.0f ms after the last key'
+               % (shown_after, ready_after * 1000))
+        self.assertGreaterEqual(ready_after, HOLD)
+        key('Return')
+        self.assert_nothing_opened(question, 'a Return after typing for another program answered')
+        question.click('Yes')
+        self.assert_opens()
+
+    def test_a_key_pressed_while_yes_is_held_never_answers(self):
+        # Return tapped at once, or pressed 0.2 s after the question appears and
+        # held down; then one way of dealing with the box that answers.
+        for how, press_after, held_for, then in (('tapped', 0, 0, 'Tab Tab Return'),
+                                                 ('held', 0.2, 1.5, 'click')):
+            with self.subTest(how=how):
+                if how != 'tapped':
+                    self.fresh()
+                send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+                question, active_at = self.active_question()
+                time.sleep(press_after)
+                key('Return', action='keydown')
+                pressed_at = time.monotonic()
+                time.sleep(held_for)
+                self.assertIsNotNone(question_shown(self.scanner), 'Return answered while down')
+                self.assertFalse(is_enabled(button(question, 'Yes')), 'Yes ready while Return is down')
+                released_at = time.monotonic()
+                key('Return', action='keyup')
+                ready_after = wait_sensitive(button(question, 'Yes'), released_at)
+                report('Return %s %.0f ms after the question was active, for %.0f ms: Yes took '
+                       'clicks %.0f ms after its release'
+                       % (how, (pressed_at - active_at) * 1000, (released_at - pressed_at) * 1000,
+                          ready_after * 1000))
+                self.assertGreaterEqual(ready_after, HOLD)
+                self.assert_nothing_opened(question, 'a Return pressed while Yes was held answered')
+                key('Return')
+                self.assert_nothing_opened(question, 'a Return after the stray one answered')
+                if then == 'click':
+                    question.click('Yes')
+                else:
+                    key(*then.split())
+                self.assert_opens()
+
+    @unittest.skipIf(WAYLAND, 'weston gives every new window the keyboard')
+    def test_a_question_in_the_background_is_held_until_the_user_turns_to_it(self):
+        # In the light and the dark theme: held, the "Yes" looks no more like the
+        # default than "No" does; a click on it only activates the question.
+        for theme in ('Adwaita', 'Adwaita:dark'):
+            with self.subTest(theme=theme):
+                self.fresh(env={'GTK_THEME': theme})
+                other = OtherProgram()
+                self.addCleanup(other.stop)
+                other.click()
+                send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+                question = wait_until(lambda: question_shown(self.scanner), 10, 'the question')
+                question.wait_settled()
+                self.assertFalse(is_active(question))
+                self.assert_held(question, 'Yes ready in a question in the background')
+                [window] = self.scanner.windows('Halcyonix found')
+                held_look = default_look(question, window)
+                self.assertLess(held_look, 15, 'the held Yes looks like the default')
+                clicked_at = time.monotonic()
+                pointer_click(question, 'Yes')
+                self.assert_nothing_opened(question, 'the click that activated the question answered')
+                ready_after = wait_sensitive(button(question, 'Yes'), clicked_at)
+                self.assert_ready(question)
+                looks = []
+                try:
+                    wait_until(lambda: looks.append(default_look(question, window)) or looks[-1] > 40, 5,
+                               'Yes to be drawn as the default')
+                except AssertionError:
+                    self.fail('Yes is not drawn as the default: %r' % looks[-5:])
+                report('%s: held Yes %+.0f bluer than No, ready %+.0f; Yes took clicks %.0f ms after '
+                       'the click that activated the question' % (theme, held_look, looks[-1],
+                                                                 ready_after * 1000))
+                pointer_click(question, 'Yes')
+                self.assert_opens()
+                other.stop()
+
+    def test_return_answers_once_the_user_has_turned_to_the_question(self):
+        if not WAYLAND:
+            other = OtherProgram()
+            self.addCleanup(other.stop)
+            other.click()
+        # Under weston the question is active as it appears; under mutter the
+        # user turns to it.
+        turned_at = time.monotonic()
+        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+        if not WAYLAND:
+            wait_until(lambda: question_shown(self.scanner), 10, 'the question')
+            turned_at = time.monotonic()
+            key('alt+Tab')
+        question, _ = self.active_question()
+        self.assert_held(question, 'Yes ready at once')
+        ready_after = wait_sensitive(button(question, 'Yes'), turned_at)
+        report('%s: Yes took keys %.0f ms after %s'
+               % ('as shown' if WAYLAND else 'Alt+Tab', ready_after * 1000,
+                  'the datagram was sent' if WAYLAND else 'Alt+Tab was pressed'))
+        self.assertGreaterEqual(ready_after, HOLD)
+        self.assert_ready(question)
+        key('Return')
+        self.assert_opens()
+
+    def test_return_and_space_in_the_progress_box_do_not_cancel_the_scan(self):
+        for letter in 'ab':
+            key(letter)
+        key('Return')
+        key('space')
+        time.sleep(0.4)  # as long as a cancelled scan would take to end
+        self.assertIsNone(self.scanner.process.poll(), 'a key typed into the progress box cancelled')
+        key('Escape')
+        self.assertEqual(self.scanner.wait_exit(), 0)
+
+
+if __name__ == '__main__':
+    unittest.main()
