@@ -196,12 +196,14 @@ class ScanFlow(ScannerTest):
 
     def test_keys_meant_for_another_window_never_answer_yes(self):
         """Keys reaching the question as it appears hold "Yes" until 500 ms after
-        the last; then Return alone does not answer, a deliberate click does."""
+        the last; then Return alone does not answer; a deliberate click does, as
+        does Tab (from "Yes" to "No" and back) before Return."""
         appears = 'Discovered instance'
-        cases = {'Return as it appears': ('race', appears),
-                 'hello and Return typed as it appears': ('typein', appears, 'hello|', '150'),
-                 'Return held down as it appears': ('holdin', appears, '1500')}
-        for what, helper in cases.items():
+        cases = {'Return as it appears': (('race', appears), 'tab, tab, return'),
+                 'hello and Return typed as it appears':
+                     (('typein', appears, 'hello|', '150'), 'click'),
+                 'Return held down as it appears': (('holdin', appears, '1500'), 'click')}
+        for what, (helper, answer) in cases.items():
             with self.subTest(what), self.scanner_for_subtest() as scanner:
                 scanner.wait_for_progress()
                 typist = start_helper(*helper)
@@ -210,6 +212,7 @@ class ScanFlow(ScannerTest):
                 self.assertEqual(typist.wait(timeout=60), 0)
                 if helper[0] != 'race':
                     seen = typist.last_line_json()
+                    print('%s: %s' % (what, seen))
                     self.assertNotIn(True, seen['yes_enabled_before_keys'], seen)
                     self.assertGreaterEqual(seen['ready_after_last_key_ms'], 490, seen)
                 question = scanner.wait_for_question()  # still asking, "Yes" ready
@@ -217,23 +220,13 @@ class ScanFlow(ScannerTest):
                 question.press('return')
                 time.sleep(1.0)
                 self.assertFalse(scanner.opener_started())
-                scanner.wait_for_question().mouse_click('Yes')
+                if answer == 'click':
+                    question.mouse_click('Yes')
+                else:
+                    for key in answer.split(', '):
+                        question.press(key)
                 self.assert_ended_quietly(scanner)
                 self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
-
-    def test_tab_then_return_answers_after_keys_meant_for_another_window(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        typist = start_helper('race', 'Discovered instance')
-        self.end_helper(typist)
-        send_datagram(b'LN=Lab 3', source='127.0.0.5')
-        self.assertEqual(typist.wait(timeout=60), 0)
-        question = scanner.wait_for_question()
-        # Tab moves the focus from "Yes" to "No", and back.
-        for key in ('tab', 'tab', 'return'):
-            question.press(key)
-        self.assert_ended_quietly(scanner)
-        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
 
     def test_return_in_the_progress_box_does_not_cancel_the_scan(self):
         scanner = self.start()
