@@ -103,11 +103,13 @@ std::optional<milliseconds> QuestionGuard::update(HWND box) {
     anyShown_ = true;
     shownHeld_ = held;
     ::SendMessageW(box, TDM_ENABLE_BUTTON, yes_, held ? FALSE : TRUE);
-    // Yes takes the focus back, so that it is the default button for
-    // Return again. Windows documents no child windows of a Task Dialog:
-    // where "Yes" is not one (Wine's are), nothing is moved.
+    // "Yes" takes back the focus that disabling it lost, so that it is the
+    // default button for Return again. Windows documents no child windows
+    // of a Task Dialog: where "Yes" is not one (Wine's are), nothing is moved.
     if (!held && ::GetActiveWindow() == box) {
-      if (const HWND yes = ::GetDlgItem(box, yes_); yes != nullptr) {
+      const HWND yes = ::GetDlgItem(box, yes_);
+      const HWND focus = ::GetFocus();
+      if (yes != nullptr && (focus == nullptr || focus == box || focus == yes)) {
         ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(yes), TRUE);
       }
     }
