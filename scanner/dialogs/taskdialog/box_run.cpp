@@ -1,5 +1,8 @@
 #include "dialogs/taskdialog/box_run.h"
 
+#include <memory>
+#include <type_traits>
+
 #include "dialogs/taskdialog/common_controls.h"
 
 namespace scanner::dialogs {
@@ -12,8 +15,13 @@ constexpr UINT kShown = WM_APP + 0x48;
 // Timer ids of ours are offset, away from any the dialog itself uses.
 constexpr UINT_PTR kTimerBase = 0x4800;
 
-// The box of this thread, for its window procedure.
+// The box of this thread, for its window procedure and keyboard hook.
 thread_local BoxRun* current = nullptr;
+
+struct Unhook {
+  void operator()(HHOOK hook) const { ::UnhookWindowsHookEx(hook); }
+};
+using UniqueHook = std::unique_ptr<std::remove_pointer_t<HHOOK>, Unhook>;
 
 }  // namespace
 
@@ -23,8 +31,17 @@ HRESULT BoxRun::run(TASKDIALOGCONFIG config, int* button) {
   config.pfCallback = &BoxRun::callback;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
   current = this;
-  const HRESULT result = taskDialog.value()(&config, button, nullptr, nullptr);
+  HRESULT result = E_FAIL;
+  {
+    // Every key message of this thread, the box's, passes the hook before
+    // the dialog sees it. Without the hook (it cannot fail but for lack of
+    // memory) the box still shows; keys then reach it unfiltered.
+    const UniqueHook hook(
+        ::SetWindowsHookExW(WH_KEYBOARD, &BoxRun::keyboardHook, nullptr, ::GetCurrentThreadId()));
+    result = taskDialog.value()(&config, button, nullptr, nullptr);
+  }
   current = nullptr;
+  box_ = nullptr;
   return result;
 }
 
@@ -38,6 +55,7 @@ HRESULT CALLBACK BoxRun::callback(HWND box, UINT notification, WPARAM wParam, LP
                                   LONG_PTR data) {
   auto& self = *reinterpret_cast<BoxRun*>(data);
   if (notification == TDN_CREATED) {
+    self.box_ = box;
     // Our window procedure in front of the dialog's: the dialog's own keeps
     // everything it does not take.
     self.dialogProcedure_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
@@ -54,7 +72,11 @@ LRESULT CALLBACK BoxRun::windowProcedure(HWND box, UINT message, WPARAM wParam, 
       self.shown(box);
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) self.activated(box);
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        self.activated(box);
+      } else {
+        self.deactivated(box);
+      }
       break;
     case WM_COMMAND:
       if (self.command(box, wParam)) return 0;
@@ -70,6 +92,16 @@ LRESULT CALLBACK BoxRun::windowProcedure(HWND box, UINT message, WPARAM wParam, 
       break;
   }
   return ::CallWindowProcW(self.dialogProcedure_, box, message, wParam, lParam);
+}
+
+// Called as GetMessage or PeekMessage takes a key message off this thread's
+// queue (HC_ACTION); a nonzero result keeps the message from its window.
+LRESULT CALLBACK BoxRun::keyboardHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && current != nullptr && current->box_ != nullptr &&
+      current->keyKeptAway(current->box_, wParam, lParam)) {
+    return 1;
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace scanner::dialogs

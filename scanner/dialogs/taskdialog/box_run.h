@@ -1,6 +1,7 @@
 // One Task Dialog on its box thread, and what the box hears of its window
 // beyond the Task Dialog's own notifications: that it is on screen, that it
-// became the active window, commands before the dialog acts on them, timers.
+// became or stopped being the active window, the thread's key messages and
+// commands before the dialog acts on them, timers.
 #pragma once
 
 #include <windows.h>
@@ -23,8 +24,13 @@ class BoxRun {
   virtual HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM lParam);
   // Once, as soon as the box is on screen.
   virtual void shown(HWND box) = 0;
-  // Each time the box becomes the active window.
+  // Each time the box becomes the active window, and stops being it.
   virtual void activated(HWND) {}
+  virtual void deactivated(HWND) {}
+  // A key message that the box's thread is about to hand to the box (its
+  // virtual-key code and keystroke flags, as a thread's keyboard hook sees
+  // it); true keeps it from the box.
+  virtual bool keyKeptAway(HWND, WPARAM, LPARAM) { return false; }
   // A WM_COMMAND before the dialog sees it; true when it is dealt with here.
   virtual bool command(HWND, WPARAM) { return false; }
   // A timer set on the box with setTimer has run out.
@@ -36,8 +42,10 @@ class BoxRun {
  private:
   static HRESULT CALLBACK callback(HWND, UINT, WPARAM, LPARAM, LONG_PTR);
   static LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK keyboardHook(int, WPARAM, LPARAM);
 
   WNDPROC dialogProcedure_ = nullptr;
+  HWND box_ = nullptr;  // from its creation on
 };
 
 }  // namespace scanner::dialogs

@@ -20,7 +20,7 @@
 #include "dialogs/taskdialog/common_controls.h"
 #include "dialogs/taskdialog/foreground.h"
 #include "dialogs/taskdialog/question_fit.h"
-#include "dialogs/yes_guard.h"
+#include "dialogs/taskdialog/question_guard.h"
 #include "system/ready_signal.h"
 #include "system/wide_text.h"
 
@@ -170,6 +170,12 @@ class ProgressRun : public BoxRun {
     state_->shownPromise.set_value(std::nullopt);
   }
 
+  // The box has no default button: Return, which a user starting the
+  // scanner may still be typing, does not cancel the scan; Escape and
+  // "Cancel" do. A Task Dialog always makes one of its buttons the default
+  // (nDefaultButton falls back to the first), so Return is kept away here.
+  bool keyKeptAway(HWND, WPARAM virtualKey, LPARAM) override { return virtualKey == VK_RETURN; }
+
  private:
   bool closing() {
     const std::lock_guard hold(state_->lock);
@@ -236,9 +242,8 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 
 namespace {
 
-// The question. "Yes" takes no key and no click for kYesGuardDelay after the
-// box is shown and each time it becomes active again: shown disabled, and a
-// press that reaches it anyway keeps the box open.
+// The question. "Yes" is held as QuestionGuard says: disabled, and a press
+// that reaches it anyway keeps the box open.
 class QuestionRun : public BoxRun {
  public:
   QuestionRun(const Question& question, Presentation presentation, MessageRoom room)
@@ -251,26 +256,31 @@ class QuestionRun : public BoxRun {
   HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM) override {
     if (notification == TDN_CREATED) {
       refit(box);
-      guardYes(box);
+      askAgain(box, guard_.created(box));
     }
-    if (notification == TDN_BUTTON_CLICKED && wParam == kYesButton && yesGuarded_) return S_FALSE;
+    if (notification == TDN_BUTTON_CLICKED && wParam == kYesButton && !guard_.yesAnswers(box)) {
+      return S_FALSE;
+    }
     return S_OK;
   }
   void shown(HWND box) override {
     presentBox(box, presentation_);
-    guardYes(box);
+    askAgain(box, guard_.shown(box));
   }
-  void activated(HWND box) override { guardYes(box); }
-  void timer(HWND box, UINT_PTR) override {
-    yesGuarded_ = false;
-    ::SendMessageW(box, TDM_ENABLE_BUTTON, kYesButton, TRUE);
-    // Yes is the default button again, for Return.
-    if (const HWND yes = ::GetDlgItem(box, kYesButton); yes != nullptr && ::GetActiveWindow() == box) {
-      ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(yes), TRUE);
-    }
+  void activated(HWND box) override { askAgain(box, guard_.activated(box)); }
+  void deactivated(HWND box) override { askAgain(box, guard_.deactivated(box)); }
+  bool keyKeptAway(HWND box, WPARAM virtualKey, LPARAM flags) override {
+    const auto verdict = guard_.key(box, virtualKey, flags);
+    askAgain(box, verdict.askAgainIn);
+    return verdict.keptAway;
   }
+  void timer(HWND box, UINT_PTR) override { askAgain(box, guard_.timedOut(box)); }
 
  private:
+  static void askAgain(HWND box, std::optional<std::chrono::milliseconds> in) {
+    if (in) setTimer(box, 1, static_cast<UINT>(in->count()));
+  }
+
   // Where the box shows its message in a static text control of its own
   // (Wine's Task Dialogs), the message is measured again in that control's
   // font and width: a word wider than the box would be cut off at its edge.
@@ -296,19 +306,13 @@ class QuestionRun : public BoxRun {
                    reinterpret_cast<LPARAM>(refitted_.c_str()));
   }
 
-  void guardYes(HWND box) {
-    yesGuarded_ = true;
-    ::SendMessageW(box, TDM_ENABLE_BUTTON, kYesButton, FALSE);
-    setTimer(box, 1, static_cast<UINT>(kYesGuardDelay.count()));
-  }
-
   const Question& question_;
   Presentation presentation_;
   MessageRoom room_;
   std::wstring message_;   // as the box is made with
   std::wstring refitted_;  // as shown instead, if not empty
   HWND label_ = nullptr;  // found by refit()
-  bool yesGuarded_ = false;
+  QuestionGuard guard_{kYesButton};
 };
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(TaskDialogBoxes, TheQuestionIsYesOnlyForYes) {
   }
 }
 
-TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingAndAfterReactivation) {
+TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfterReactivation) {
   auto answer = std::async(std::launch::async, [] { return ask(kQuestion); });
   const HWND question = boxWith(L"Visit 'Lab 3'");
   ASSERT_NE(question, nullptr);
@@ -251,6 +251,9 @@ TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingAndAfterReactiv
   waitOutTheYesGuard();
   ::SetForegroundWindow(errorBox);
   ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == errorBox; }));
+  waitOutTheYesGuard();
+  press(question, IDOK);  // while another box is active
+  EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
   ::SetForegroundWindow(question);
   ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == question; }));
   press(question, IDOK);  // as it comes back

@@ -4,14 +4,24 @@
 //
 //   boxes list                    every visible top-level window titled TITLE
 //   boxes click HWND TEXT         presses the button labelled TEXT
-//   boxes key HWND return|escape  brings HWND to the front and types the key
+//   boxes key HWND return|escape|tab  brings HWND to the front and types the key
 //   boxes close HWND              the title bar's close button
 //   boxes front SECONDS           another program's window, in front for SECONDS
 //   boxes race TEXT               waits for a box showing TEXT and types Return
 //                                 into it the moment it appears
+//   boxes typein TEXT KEYS GAP    waits for a box showing TEXT and, the moment
+//                                 it appears, types KEYS ('|' is Return), one
+//                                 each GAP ms; then says, as JSON, whether
+//                                 "Yes" was enabled before each key, and when
+//                                 it became enabled after the last
+//   boxes holdin TEXT MS          waits for a box showing TEXT and holds Return
+//                                 down in it for MS ms, repeating as a held
+//                                 key does; then says the same
+//   boxes mouse HWND TEXT         a pointer click on the button labelled TEXT
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -174,19 +184,22 @@ HWND parseWindow(const wchar_t* text) {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(_wcstoui64(text, nullptr, 10)));
 }
 
-int click(HWND box, const std::wstring& label) {
+HWND button(HWND box, const std::wstring& label) {
   for (HWND control : children(box)) {
-    if (className(control) == L"Button" && windowText(control) == label) {
-      ::PostMessageW(control, BM_CLICK, 0, 0);
-      return 0;
-    }
+    if (className(control) == L"Button" && windowText(control) == label) return control;
   }
   std::fprintf(stderr, "no button %s\n", utf8(label).c_str());
-  return 1;
+  return nullptr;
+}
+
+int click(HWND box, const std::wstring& label) {
+  const HWND target = button(box, label);
+  return target != nullptr && ::PostMessageW(target, BM_CLICK, 0, 0) ? 0 : 1;
 }
 
 int key(HWND box, const std::wstring& name) {
-  const WORD code = name == L"return" ? VK_RETURN : name == L"escape" ? VK_ESCAPE : 0;
+  const WORD code = name == L"return" ? VK_RETURN : name == L"escape" ? VK_ESCAPE
+                    : name == L"tab"  ? VK_TAB : 0;
   if (code == 0) return 2;
   ::SetForegroundWindow(box);
   for (int i = 0; i < 100 && ::GetForegroundWindow() != box; ++i) ::Sleep(20);
@@ -230,24 +243,120 @@ bool shows(HWND box, const std::wstring& text) {
   return false;
 }
 
+// The first box showing `text`, as soon as it is seen; null after 30 s.
+HWND awaitBox(const std::wstring& text) {
+  for (int i = 0; i < 15000; ++i) {
+    for (HWND box : boxes()) {
+      if (shows(box, text)) return box;
+    }
+    ::Sleep(2);
+  }
+  return nullptr;
+}
+
+bool sendKey(WORD code, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = code;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return ::SendInput(1, &input, sizeof(INPUT)) == 1;
+}
+
+bool yesEnabled(HWND box) {
+  for (HWND control : children(box)) {
+    if (className(control) == L"Button" && windowText(control) == L"Yes") {
+      return ::IsWindowEnabled(control);
+    }
+  }
+  return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// After the last key at `last`: how long until "Yes" is enabled (-1 if not
+// within 5 s), with the samples, as JSON.
+int report(HWND box, const std::string& samples, Clock::time_point last) {
+  long long readyAfter = -1;
+  while (msSince(last) < 5000 && ::IsWindow(box)) {
+    if (yesEnabled(box)) {
+      readyAfter = msSince(last);
+      break;
+    }
+    ::Sleep(2);
+  }
+  write("{\"yes_enabled_before_keys\": [" + samples + "], \"ready_after_last_key_ms\": " +
+        std::to_string(readyAfter) + "}\n");
+  return 0;
+}
+
 // A keystroke already on its way when a box appears: Return, typed into the
 // first box that shows `text` as soon as it is seen.
 int race(const std::wstring& text) {
   write("watching\n");
-  for (int i = 0; i < 15000; ++i) {
-    for (HWND box : boxes()) {
-      if (shows(box, text)) {
-        ::SetForegroundWindow(box);
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_KEYBOARD;
-        input[0].ki.wVk = input[1].ki.wVk = VK_RETURN;
-        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        return ::SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
-      }
-    }
-    ::Sleep(2);
+  const HWND box = awaitBox(text);
+  if (box == nullptr) return 1;
+  ::SetForegroundWindow(box);
+  return sendKey(VK_RETURN, false) && sendKey(VK_RETURN, true) ? 0 : 1;
+}
+
+// A user typing when a box appears: KEYS typed into it from the moment it is
+// seen, one each `gap` ms.
+int typeIn(const std::wstring& text, const std::wstring& keys, int gap) {
+  write("watching\n");
+  const HWND box = awaitBox(text);
+  if (box == nullptr) return 1;
+  ::SetForegroundWindow(box);
+  std::string samples;
+  Clock::time_point last = Clock::now();
+  for (const wchar_t key : keys) {
+    samples += std::string(samples.empty() ? "" : ", ") + (yesEnabled(box) ? "true" : "false");
+    const WORD code = key == L'|' ? VK_RETURN : LOBYTE(::VkKeyScanW(key));
+    if (!sendKey(code, false) || !sendKey(code, true)) return 1;
+    last = Clock::now();
+    ::Sleep(static_cast<DWORD>(gap));
   }
-  return 1;
+  return report(box, samples, last);
+}
+
+// Return pressed as a box appears and held down for `ms`: a key down every
+// 33 ms, as a keyboard repeats a held key, then its release.
+int holdIn(const std::wstring& text, int ms) {
+  write("watching\n");
+  const HWND box = awaitBox(text);
+  if (box == nullptr) return 1;
+  ::SetForegroundWindow(box);
+  std::string samples;
+  const Clock::time_point start = Clock::now();
+  while (msSince(start) < ms) {
+    samples += std::string(samples.empty() ? "" : ", ") + (yesEnabled(box) ? "true" : "false");
+    if (!sendKey(VK_RETURN, false)) return 1;
+    ::Sleep(33);
+  }
+  if (!sendKey(VK_RETURN, true)) return 1;
+  return report(box, samples, Clock::now());
+}
+
+// A click of the pointer's left button in the middle of the button labelled
+// `label`, through the input queue as a user's click goes.
+int mouse(HWND box, const std::wstring& label) {
+  const HWND target = button(box, label);
+  if (target == nullptr) return 1;
+  RECT r{};
+  ::GetWindowRect(target, &r);
+  const int width = ::GetSystemMetrics(SM_CXSCREEN);
+  const int height = ::GetSystemMetrics(SM_CYSCREEN);
+  INPUT input[3] = {};
+  for (INPUT& one : input) one.type = INPUT_MOUSE;
+  input[0].mi.dx = ((r.left + r.right) / 2) * 65535 / (width - 1);
+  input[0].mi.dy = ((r.top + r.bottom) / 2) * 65535 / (height - 1);
+  input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return ::SendInput(3, input, sizeof(INPUT)) == 3 ? 0 : 1;
 }
 
 }  // namespace
@@ -259,9 +368,13 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"key" && argc == 4) return key(parseWindow(argv[2]), argv[3]);
   if (command == L"front" && argc == 3) return front(_wtoi(argv[2]));
   if (command == L"race" && argc == 3) return race(argv[2]);
+  if (command == L"typein" && argc == 5) return typeIn(argv[2], argv[3], _wtoi(argv[4]));
+  if (command == L"holdin" && argc == 4) return holdIn(argv[2], _wtoi(argv[3]));
+  if (command == L"mouse" && argc == 4) return mouse(parseWindow(argv[2]), argv[3]);
   if (command == L"close" && argc == 3) {
     return ::PostMessageW(parseWindow(argv[2]), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape | close HWND | front SECONDS | race TEXT\n");
+  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape|tab | close HWND | front SECONDS | race TEXT"
+               " | typein TEXT KEYS GAP | holdin TEXT MS | mouse HWND TEXT\n");
   return 2;
 }

@@ -171,32 +171,71 @@ class ScanFlow(ScannerTest):
         scanner.wait_for_question().click('No')
         self.assert_ended_quietly(scanner)
 
-    def test_the_question_leaves_another_programs_window_in_front(self):
+    def test_the_question_leaves_another_programs_window_in_front_with_yes_held(self):
         scanner = self.start()
         scanner.wait_for_progress()
         self.end_helper(start_helper('front', '120'))
         wait_until(lambda: not scanner.wait_for_progress().foreground, 15,
                    'the other window in front')
-        send_datagram(b'LN=Lab 3')
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
         scanner.wait_for_box('Discovered instance')
         time.sleep(1.5)
-        self.assertFalse(scanner.wait_for_box('Discovered instance').foreground)
-        scanner.wait_for_question().click('No')
-        self.assert_ended_quietly(scanner)
-
-    def test_a_return_already_on_its_way_does_not_answer_yes_but_a_later_one_does(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        racer = start_helper('race', 'Discovered instance')
-        self.end_helper(racer)
-        send_datagram(b'LN=Lab 3', source='127.0.0.5')
-        self.assertEqual(racer.wait(timeout=60), 0)
+        question = scanner.wait_for_box('Discovered instance')
+        self.assertFalse(question.foreground)
+        self.assertEqual(question.enabled_buttons, ['No'])
+        # The click that brings the question to the front finds "Yes" held.
+        question.mouse_click('Yes')
+        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground, 15,
+                   'the question in front')
         time.sleep(1.0)
         self.assertFalse(scanner.opener_started())
-        question = scanner.wait_for_question()  # still asking
-        question.press('return')
+        # Once the hold is over, a deliberate click answers.
+        scanner.wait_for_question().mouse_click('Yes')
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
+
+    def test_keys_meant_for_another_window_never_answer_yes(self):
+        """Keys reaching the question as it appears hold "Yes" until 500 ms after
+        the last; then Return alone does not answer; a deliberate click does, as
+        does Tab (from "Yes" to "No" and back) before Return."""
+        appears = 'Discovered instance'
+        cases = {'Return as it appears': (('race', appears), 'tab, tab, return'),
+                 'hello and Return typed as it appears':
+                     (('typein', appears, 'hello|', '150'), 'click'),
+                 'Return held down as it appears': (('holdin', appears, '1500'), 'click')}
+        for what, (helper, answer) in cases.items():
+            with self.subTest(what), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                typist = start_helper(*helper)
+                self.end_helper(typist)
+                send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                self.assertEqual(typist.wait(timeout=60), 0)
+                if helper[0] != 'race':
+                    seen = typist.last_line_json()
+                    print('%s: %s' % (what, seen))
+                    self.assertNotIn(True, seen['yes_enabled_before_keys'], seen)
+                    self.assertGreaterEqual(seen['ready_after_last_key_ms'], 490, seen)
+                question = scanner.wait_for_question()  # still asking, "Yes" ready
+                self.assertFalse(scanner.opener_started())
+                question.press('return')
+                time.sleep(1.0)
+                self.assertFalse(scanner.opener_started())
+                if answer == 'click':
+                    question.mouse_click('Yes')
+                else:
+                    for key in answer.split(', '):
+                        question.press(key)
+                self.assert_ended_quietly(scanner)
+                self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
+
+    def test_return_in_the_progress_box_does_not_cancel_the_scan(self):
+        scanner = self.start()
+        scanner.wait_for_progress().press('return')
+        time.sleep(1.0)
+        self.assertIsNone(scanner.process.poll())
+        send_datagram(b'LN=Lab 3')
+        scanner.wait_for_question().click('No')
+        self.assert_ended_quietly(scanner)
 
 
 if __name__ == '__main__':

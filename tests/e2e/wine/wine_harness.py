@@ -84,8 +84,12 @@ class Box:
     def click(self, label):
         wine(BOXES, 'click', str(self.hwnd), label, check=True)
 
+    def mouse_click(self, label):
+        """A click of the pointer on the button labelled `label`, as a user's."""
+        wine(BOXES, 'mouse', str(self.hwnd), label, check=True)
+
     def press(self, key):
-        """Brings the box to the front and types `key` (return or escape)."""
+        """Brings the box to the front and types `key` (return, escape or tab)."""
         wine(BOXES, 'key', str(self.hwnd), key, check=True)
 
     def close(self):
@@ -93,19 +97,29 @@ class Box:
         wine(BOXES, 'close', str(self.hwnd), check=True)
 
 
+class Helper(subprocess.Popen):
+    """boxes.exe running next to the test; its output goes through a file (see
+    captured)."""
+
+    def __init__(self, args):
+        self.output = tempfile.TemporaryFile()
+        super().__init__([WINE, BOXES] + list(args), stdin=subprocess.DEVNULL,
+                         stdout=self.output, stderr=subprocess.DEVNULL)
+
+    def lines(self):
+        self.output.seek(0)
+        return self.output.read().decode('utf-8', 'replace').splitlines(keepends=True)
+
+    def last_line_json(self):
+        """What it said last, as JSON, once it has ended."""
+        return json.loads(self.lines()[-1])
+
+
 def start_helper(*args):
     """boxes.exe running next to the test, once it has said its first line."""
-    output = tempfile.TemporaryFile()
-    helper = subprocess.Popen([WINE, BOXES] + list(args), stdin=subprocess.DEVNULL,
-                              stdout=output, stderr=subprocess.DEVNULL)
-
-    def said_something():
-        output.seek(0)
-        return output.read().endswith(b'\n')
-    try:
-        wait_until(said_something, 30, 'boxes.exe %s to start' % args[0])
-    finally:
-        output.close()
+    helper = Helper(args)
+    wait_until(lambda: any(line.endswith('\n') for line in helper.lines()), 30,
+               'boxes.exe %s to start' % args[0])
     return helper
 
 

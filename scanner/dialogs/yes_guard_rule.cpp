@@ -1,0 +1,59 @@
+#include "dialogs/yes_guard_rule.h"
+
+#include <algorithm>
+
+namespace scanner::dialogs {
+
+void YesGuardRule::activated(Clock::time_point now) {
+  active_ = true;
+  restart(now);
+}
+
+void YesGuardRule::deactivated() {
+  active_ = false;
+  // Keys released in another window are released here too; one still down
+  // when the box comes back repeats into a held box and is kept away again.
+  keptAway_.clear();
+}
+
+bool YesGuardRule::held(Clock::time_point now) const { return !active_ || now < readyAt_; }
+
+bool YesGuardRule::keptAway(int code) const {
+  return std::find(keptAway_.begin(), keptAway_.end(), code) != keptAway_.end();
+}
+
+void YesGuardRule::forget(int code) { std::erase(keptAway_, code); }
+
+bool YesGuardRule::key(Key kind, int code, Stroke stroke, Clock::time_point now) {
+  const bool wasHeld = held(now);
+  if (wasHeld) restart(now);
+  if (kind == Key::dismiss || kind == Key::modifier) return true;
+  // A new press of a key kept away: it was released where the box did not see it.
+  if (stroke == Stroke::press) forget(code);
+  if (keptAway(code)) {
+    if (stroke == Stroke::release) forget(code);
+    return false;
+  }
+  if (stroke == Stroke::release) return true;
+  if (wasHeld) {
+    typedInto_ = true;
+    keptAway_.push_back(code);
+    return false;
+  }
+  switch (kind) {
+    case Key::navigation:
+      typedInto_ = false;
+      return true;
+    case Key::answer:
+      if (!typedInto_) return true;
+      break;
+    default:
+      typedInto_ = true;
+      restart(now);
+      break;
+  }
+  keptAway_.push_back(code);
+  return false;
+}
+
+}  // namespace scanner::dialogs
