@@ -28,8 +28,11 @@ namespace {
 // every box: below it, GTK's and its libraries' failures to allocate end the
 // process by SIGSEGV (GLib's logging of the failure recursing until the stack
 // overflows, fontconfig freeing what it never made) before anything can be
-// reported. Measured with the GTK backend at about 200 MiB, with margin.
-constexpr std::uint64_t kLeastAddressSpace = 256 * 1024 * 1024;
+// reported, or GLib's fatal stop for a thread it cannot start. Measured with
+// GTK 3.24: about 220 MiB on X, about 650 MiB on Wayland (mostly reserved,
+// not used: malloc's 64 MiB per arena, and more threads there); the larger,
+// with margin, holds for both.
+constexpr std::uint64_t kLeastAddressSpace = 768 * 1024 * 1024;
 
 // Why the process cannot run in the address space it was given, if so.
 std::optional<std::string> addressSpaceShortfall() {

@@ -20,7 +20,7 @@ IS_ROOT = os.geteuid() == 0
 MIB = 1024 * 1024
 # The least address space the program starts its boxes in; below it, the
 # fatal stop comes before the toolkit starts.
-LEAST_ADDRESS_SPACE_MIB = 256
+LEAST_ADDRESS_SPACE_MIB = 768
 # A user ID of the test's own, with no other process, for the thread limit:
 # it counts every thread of the user, and root is exempt from it.
 LIMITED_UID = 61000 + os.getpid() % 4000
@@ -82,7 +82,7 @@ class AbnormalEnds(ScannerTest):
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_too_little_address_space_is_the_fatal_stop_before_any_box(self):
         # From 48 MiB: with less, the dynamic loader cannot map the libraries.
-        for mib in (48, 128, 200, LEAST_ADDRESS_SPACE_MIB - 1):
+        for mib in (48, 160, 400, LEAST_ADDRESS_SPACE_MIB - 1):
             with self.subTest(address_space_mib=mib):
                 limit = with_limit(resource.RLIMIT_AS, mib * MIB)
                 with self.scanner_for_subtest(preexec_fn=limit) as scanner:
