@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "discovery/broadcast.h"
+#include "discovery/sender.h"
 
 namespace scanner {
 
@@ -35,6 +36,7 @@ void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showEr
       showError("Failed to get remote IP of sync message from " + sender.failure().text);
       continue;
     }
+    if (!canSendBroadcasts(sender.value())) continue;  // no host sends from there
     const std::string_view payload(reinterpret_cast<const char*>(buffer.data()),
                                    static_cast<std::size_t>(received.count));
     handover.put(syncMessage{sender.value(), parseBroadcast(payload)});

@@ -18,9 +18,11 @@ inline constexpr std::size_t kReadBufferSize = 1024;
 using ErrorBox = std::function<void(const std::string& text)>;
 
 // Reads datagrams from `socket` until one of at least one byte comes from an
-// IPv4 sender, puts its syncMessage into `handover` (blocking until it is
-// taken) and returns. Empty datagrams and failed reads are passed over
-// silently; a sender that is no IPv4 address is reported through `showError`.
+// IPv4 sender that can send broadcasts (canSendBroadcasts), puts its
+// syncMessage into `handover` (blocking until it is taken) and returns.
+// Empty datagrams, datagrams from addresses no host sends from and failed
+// reads are passed over silently; a sender that is no IPv4 address is
+// reported through `showError`.
 // Also returns, with nothing handed over, once the socket has been closed.
 void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError);
 

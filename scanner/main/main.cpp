@@ -2,15 +2,19 @@
 // asks whether to visit the instance it names, and opens its page on "Yes".
 // One run, one discovery.
 
+#include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <exception>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "dialogs/dialogs.h"
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
+#include "system/address_space.h"
+#include "system/end_requests.h"
 #include "system/process_setup.h"
 #include "system/standard_error.h"
 #include "system/thread_name.h"
@@ -19,6 +23,26 @@
 
 namespace scanner {
 namespace {
+
+// The least address space in which the boxes' toolkit starts and shows
+// every box: below it, GTK's and its libraries' failures to allocate end the
+// process by SIGSEGV (GLib's logging of the failure recursing until the stack
+// overflows, fontconfig freeing what it never made) before anything can be
+// reported, or GLib's fatal stop for a thread it cannot start. Measured with
+// GTK 3.24: about 220 MiB on X, about 650 MiB on Wayland (mostly reserved,
+// not used: malloc's 64 MiB per arena, and more threads there); the larger,
+// with margin, holds for both.
+constexpr std::uint64_t kLeastAddressSpace = 768 * 1024 * 1024;
+
+// Why the process cannot run in the address space it was given, if so.
+std::optional<std::string> addressSpaceShortfall() {
+  const auto limit = addressSpaceLimit();
+  if (!limit || *limit >= kLeastAddressSpace) return std::nullopt;
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  return "the address space is limited to " + std::to_string(*limit / kMiB) +
+         " MiB (ulimit -v); the boxes need at least " +
+         std::to_string(kLeastAddressSpace / kMiB) + " MiB";
+}
 
 // How a run ends: quietly, or with the fatal stop and its report.
 struct RunEnd {
@@ -64,6 +88,9 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
   std::_Exit(status);
 }
 
+// A request from outside to end is taken as a Cancel, at whatever stage.
+[[noreturn]] void endOnRequest() { endProcess(0); }
+
 [[noreturn]] void fatalStop(const std::string& why) {
   const std::string report = "halcyonix-scanner: fatal: " + why + "\n";
   writeToStandardError(report);
@@ -77,6 +104,10 @@ int main() {
   using namespace scanner;
   // Before any descriptor is opened or thread started.
   if (const auto failure = prepareProcess()) fatalStop(failure->text);
+  // Before the toolkit starts: it cannot report its own want of memory.
+  if (const auto shortfall = addressSpaceShortfall()) fatalStop(*shortfall);
+  // Before any other thread starts, so that every thread holds the requests back.
+  if (const auto failure = watchEndRequests(endOnRequest)) fatalStop(failure->text);
   dialogs::prepare();
 
   auto handover = Handover::create();

@@ -30,5 +30,6 @@ done
 ip -n "$scanner_ns" link set "hxs$tag" up
 ip -n "$instance_ns" link set "hxi$tag" up
 
-export INSTANCE_NETNS=$instance_ns INSTANCE_ADDRESS=10.213.7.2 SUBNET_BROADCAST=10.213.7.255
+export INSTANCE_NETNS=$instance_ns INSTANCE_LINK=hxi$tag INSTANCE_ADDRESS=10.213.7.2 \
+  SUBNET_BROADCAST=10.213.7.255
 E2E_OWN_NETWORK=1 ip netns exec "$scanner_ns" ./run.sh "$1"

@@ -4,6 +4,7 @@ loopback only, the sync port's state, processes, and waiting for a condition."""
 
 import os
 import socket
+import struct
 import time
 
 SYNC_PORT = 38733
@@ -27,6 +28,43 @@ def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.bind((source, 0))
         s.sendto(payload, ('127.0.0.1', port))
+
+
+def _internet_checksum(data):
+    if len(data) % 2:
+        data += b'\0'
+    total = sum(struct.unpack('!%dH' % (len(data) // 2), data))
+    while total >> 16:
+        total = (total & 0xffff) + (total >> 16)
+    return ~total & 0xffff
+
+
+def ipv4_udp_packet(payload, source, destination, port=SYNC_PORT):
+    """An IPv4 packet that carries `payload` as a UDP datagram from `source`
+    to `destination`, made by hand so that the source can be any address
+    (with UDP checksum 0: none)."""
+    udp = struct.pack('!HHHH', 40000, port, 8 + len(payload), 0) + payload
+    header = struct.pack('!BBHHHBBH4s4s', 0x45, 0, 20 + len(udp), 0, 0, 64, socket.IPPROTO_UDP,
+                         0, socket.inet_aton(source), socket.inet_aton(destination))
+    header = header[:10] + struct.pack('!H', _internet_checksum(header)) + header[12:]
+    return header + udp
+
+
+def send_forged_datagram(payload, source, port=SYNC_PORT):
+    """Sends one UDP datagram to 127.0.0.1 whose IPv4 header names `source`,
+    whatever address that is, through a raw socket (needs CAP_NET_RAW).
+    Loopback only; a source of 0.0.0.0 the system replaces with its own."""
+    with socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW) as s:
+        s.sendto(ipv4_udp_packet(payload, source, '127.0.0.1', port), ('127.0.0.1', 0))
+
+
+def can_forge_datagrams():
+    """Whether this process may open the raw socket send_forged_datagram needs."""
+    try:
+        socket.socket(socket.AF_INET, socket.SOCK_RAW, socket.IPPROTO_RAW).close()
+    except PermissionError:
+        return False
+    return True
 
 
 def _sync_port_rows(tables):

@@ -4,6 +4,7 @@ or status 2 with the fatal stop's report, and nothing stays behind."""
 import os
 import resource
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
@@ -11,10 +12,15 @@ import threading
 import time
 import unittest
 
-from harness import CLOSE_STREAMS, ScannerTest, port_is_free, send_datagram, wait_until
+from harness import (CLOSE_STREAMS, SYNC_PORT, ScannerTest, port_is_free, send_datagram,
+                     wait_until)
 
 FATAL = b'halcyonix-scanner: fatal: '
 IS_ROOT = os.geteuid() == 0
+MIB = 1024 * 1024
+# The least address space the program starts its boxes in; below it, the
+# fatal stop comes before the toolkit starts.
+LEAST_ADDRESS_SPACE_MIB = 768
 # A user ID of the test's own, with no other process, for the thread limit:
 # it counts every thread of the user, and root is exempt from it.
 LIMITED_UID = 61000 + os.getpid() % 4000
@@ -72,6 +78,55 @@ class AbnormalEnds(ScannerTest):
                 with self.scanner_for_subtest(env=env, **popen) as scanner:
                     self.assert_status_0_or_fatal_stop(scanner, self.run_to_an_end(scanner))
                 wait_until(port_is_free, 5, 'port 38733 to be free')
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_too_little_address_space_is_the_fatal_stop_before_any_box(self):
+        # From 48 MiB: with less, the dynamic loader cannot map the libraries.
+        for mib in (48, 160, 400, LEAST_ADDRESS_SPACE_MIB - 1):
+            with self.subTest(address_space_mib=mib):
+                limit = with_limit(resource.RLIMIT_AS, mib * MIB)
+                with self.scanner_for_subtest(preexec_fn=limit) as scanner:
+                    self.assertEqual(scanner.wait_exit(), 2, scanner.stderr)
+                    self.assertEqual(
+                        scanner.stderr,
+                        FATAL + b'the address space is limited to %d MiB (ulimit -v); the boxes '
+                        b'need at least %d MiB\n' % (mib, LEAST_ADDRESS_SPACE_MIB))
+                    self.assertTrue(port_is_free())
+        for mib in (LEAST_ADDRESS_SPACE_MIB, LEAST_ADDRESS_SPACE_MIB + 64):
+            with self.subTest(address_space_mib=mib):
+                limit = with_limit(resource.RLIMIT_AS, mib * MIB)
+                with self.scanner_for_subtest(preexec_fn=limit) as scanner:
+                    scanner.wait_for_progress()
+                    send_datagram(b'LN=Lab 3\n')
+                    scanner.wait_for_question().click('No')
+                    self.assert_ended_quietly(scanner)
+
+    def test_a_request_to_end_is_a_cancel_at_every_stage(self):
+        runtime = self.private_folder()
+        stages = ('the progress box', 'the question', 'the socket error box')
+        requests = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
+        for stage in stages:
+            for request in requests:
+                with self.subTest(stage=stage, request=request.name), \
+                        socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
+                    if stage == 'the socket error box':
+                        holder.bind(('127.0.0.1', SYNC_PORT))
+                    with self.scanner_for_subtest(env={'XDG_RUNTIME_DIR': runtime}) as scanner:
+                        if stage == 'the progress box':
+                            scanner.wait_for_progress()
+                        elif stage == 'the question':
+                            scanner.wait_for_progress()
+                            send_datagram(b'LN=Lab 3\n')
+                            scanner.wait_for_question()
+                        else:
+                            scanner.wait_for_box('Failed to create sync UDP listener: ')
+                        scanner.process.send_signal(request)
+                        self.assertEqual(scanner.wait_exit(), 0)
+                        self.assertEqual(scanner.stderr, b'')
+                        # No accessibility socket file (at-spi2-socket-<pid>) stays behind.
+                        self.assertEqual(os.listdir(runtime), [])
+                        self.assertEqual(scanner.windows(), [])
+                        self.assertFalse(scanner.opener_started())
 
     @unittest.skipUnless(IS_ROOT, 'an empty /dev needs a mount namespace (root)')
     def test_without_a_null_device(self):

@@ -4,6 +4,7 @@ import time
 import unittest
 
 from harness import (FSI, PDI, SCREEN, ScannerTest, port_is_bound, send_datagram, wait_until)
+from sync_traffic import can_forge_datagrams, send_forged_datagram
 
 BLANK_LOOKING = ' \u00a0\u2800\u3000\u3164\u200b'
 QUESTION_END = ". Would you like to visit it now?"
@@ -45,6 +46,23 @@ class NetworkFaults(ScannerTest):
         time.sleep(0.5)
         self.assertEqual(len(scanner.boxes()), 1)
         question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    @unittest.skipUnless(can_forge_datagrams(), 'forging a source address needs a raw socket')
+    def test_datagrams_from_addresses_no_host_sends_from_are_passed_over(self):
+        scanner = self.start()
+        scanner.wait_for_progress()
+        # This network, multicast, reserved, the limited broadcast; the
+        # system would put its own address in place of 0.0.0.0 itself.
+        for source in ('0.1.2.3', '224.0.0.251', '239.255.255.250', '240.0.0.1',
+                       '255.255.255.255'):
+            send_forged_datagram(b'LN=forged from ' + source.encode(), source)
+        send_forged_datagram(b'LN=real', '127.0.0.8')
+        question = scanner.wait_for_question()
+        self.assertIn("Discovered instance 'real' at 127.0.0.8%s" % QUESTION_END,
+                      question.labels)
+        self.assertEqual(len(scanner.boxes()), 1)
+        scanner.press('Escape')
         self.assert_ended_quietly(scanner)
 
     def test_a_broadcast_before_the_progress_box_is_taken_once_it_shows(self):

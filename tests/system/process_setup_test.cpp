@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "system/in_child.h"
 #include "system/process.h"
 
 namespace scanner {
@@ -20,23 +21,6 @@ bool onNullDevice(int fd) {
   struct stat null;
   return ::fstat(fd, &stream) == 0 && ::stat("/dev/null", &null) == 0 &&
          S_ISCHR(stream.st_mode) && stream.st_rdev == null.st_rdev;
-}
-
-// Runs `body` in a child process and returns its raw wait status.
-template <class Body>
-int waitStatusOfChild(Body body) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
-}
-
-// Runs `body` in a child process and returns its exit status.
-template <class Body>
-int inChild(Body body) {
-  const int status = waitStatusOfChild(body);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(PrepareProcess, PutsTheNullDeviceOnClosedStandardStreams) {
