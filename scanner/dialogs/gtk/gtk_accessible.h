@@ -17,6 +17,10 @@ void nameAfterHeadline(GtkWidget* box, const std::string& headline);
 // it as indeterminate and busy rather than as a bar at 0 %. On the UI thread.
 void describeProgressBar(GtkWidget* bar, GtkWidget* description);
 
+// Marks `hint`, a label that appears in a box already on screen, as a
+// notification, which screen readers announce as it shows. On the UI thread.
+void announceAsNotification(GtkWidget* hint);
+
 // Takes the labels of message dialog `box` that hold no text out of the box,
 // and with them out of the accessibility tree. On the UI thread.
 void dropEmptyLabels(GtkWidget* box);
