@@ -1,7 +1,5 @@
 #include "diagnosis/diagnose.h"
 
-#include <atomic>
-
 #include "diagnosis/interfaces.h"
 #include "diagnosis/local_network.h"
 
@@ -9,24 +7,26 @@ namespace scanner {
 
 namespace {
 
-// Set once by prepareDiagnosis(), read by every later diagnosis.
-std::atomic<bool> refused{false};
+// Probes the local network again: a user who has since granted access is
+// told nothing wrong. macOS asks the user only at the first probe of a
+// program's life.
+bool refused(const std::vector<NetworkInterface>& interfaces) {
+  return localNetworkRefused(interfaces, systemProbeSender());
+}
 
 }  // namespace
 
 std::optional<Hint> prepareDiagnosis() {
   const auto interfaces = ipv4Interfaces();
-  if (!interfaces) return std::nullopt;
-  if (!localNetworkRefused(interfaces.value(), systemProbeSender())) return std::nullopt;
-  refused = true;
-  return Hint::LocalNetworkDenied;
+  if (interfaces && refused(interfaces.value())) return Hint::LocalNetworkDenied;
+  return std::nullopt;
 }
 
 Hint diagnose() {
-  if (const auto interfaces = ipv4Interfaces(); interfaces && !connectedToANetwork(interfaces.value())) {
-    return Hint::NotConnected;
-  }
-  if (refused) return Hint::LocalNetworkDenied;
+  const auto interfaces = ipv4Interfaces();
+  if (!interfaces) return Hint::General;
+  if (!connectedToANetwork(interfaces.value())) return Hint::NotConnected;
+  if (refused(interfaces.value())) return Hint::LocalNetworkDenied;
   return Hint::General;
 }
 
