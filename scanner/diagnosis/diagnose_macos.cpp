@@ -1,5 +1,7 @@
 #include "diagnosis/diagnose.h"
 
+#include <atomic>
+
 #include "diagnosis/interfaces.h"
 #include "diagnosis/local_network.h"
 
@@ -7,18 +9,20 @@ namespace scanner {
 
 namespace {
 
-// Probes the local network again: a user who has since granted access is
-// told nothing wrong. macOS asks the user only at the first probe of a
-// program's life.
-bool refused(const std::vector<NetworkInterface>& interfaces) {
-  return localNetworkRefused(interfaces, systemProbeSender());
+// Whether macOS refused the last probe. Only a refused probe is made again:
+// it never leaves the machine, and it tells when the user has granted access.
+std::atomic<bool> refusedSoFar{false};
+
+bool probe(const std::vector<NetworkInterface>& interfaces) {
+  refusedSoFar = localNetworkRefused(interfaces, systemProbeSender());
+  return refusedSoFar;
 }
 
 }  // namespace
 
 std::optional<Hint> prepareDiagnosis() {
   const auto interfaces = ipv4Interfaces();
-  if (interfaces && refused(interfaces.value())) return Hint::LocalNetworkDenied;
+  if (interfaces && probe(interfaces.value())) return Hint::LocalNetworkDenied;
   return std::nullopt;
 }
 
@@ -26,7 +30,7 @@ Hint diagnose() {
   const auto interfaces = ipv4Interfaces();
   if (!interfaces) return Hint::General;
   if (!connectedToANetwork(interfaces.value())) return Hint::NotConnected;
-  if (refused(interfaces.value())) return Hint::LocalNetworkDenied;
+  if (refusedSoFar && probe(interfaces.value())) return Hint::LocalNetworkDenied;
   return Hint::General;
 }
 
