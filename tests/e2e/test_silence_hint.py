@@ -30,19 +30,24 @@ GENERAL = ('No instance has announced itself yet. Check that the Halcyonix insta
            'on and on this network, and that no firewall blocks UDP port 38733.')
 
 
-def hint_of(box):
-    """The text of the box's hint line, announced as a notification; None without one."""
+def hint_node(box):
+    """The box's hint line, announced as a notification; None without one."""
     def walk(node):
         for child in node:
             if child is None:
                 continue
             if child.getRole() == pyatspi.ROLE_NOTIFICATION:
-                return child.name
+                return child
             found = walk(child)
             if found is not None:
                 return found
         return None
     return walk(box.accessible)
+
+
+def hint_of(box):
+    node = hint_node(box)
+    return None if node is None else node.name
 
 
 def ufw_on():
@@ -99,8 +104,10 @@ class SilenceHint(ScannerTest):
         box, hint = self.wait_for_hint(scanner)
         self.assertGreaterEqual(time.monotonic() - shown_at, DELAY * 0.9)
         self.assertEqual(hint, NOT_CONNECTED)
-        # The rest of the box is as it was.
+        # The rest of the box is as it was, and the hint is under the description.
         self.assertIn('Scanning for Halcyonix...', box.labels)
+        [description] = [n for n in box.label_nodes if n.name == 'Scanning for Halcyonix...']
+        self.assertLess(box.extents(description)[1], box.extents(hint_node(box))[1])
         self.assertEqual(box.progress_bars, 1)
         self.assertEqual(box.button_names, ['Cancel'])
 

@@ -244,6 +244,7 @@ struct ProgressBox::State {
   Pipe ended;                   // a byte is written to it when the box ends by itself
   GtkWidget* window = nullptr;  // null once the box is gone
   GtkWidget* content = nullptr; // the box's content area, while the box lasts
+  GtkWidget* description = nullptr;
   GtkWidget* hint = nullptr;    // the hint line, once there is one
   guint pulseTimer = 0;
   bool closing = false;
@@ -308,8 +309,11 @@ void ProgressBox::setHint(const std::string& text) {
     gtk_widget_set_can_focus(state->hint, FALSE);            // Return and Escape stay the box's
     announceAsNotification(state->hint);
     // Under the description, above the bar.
+    gint below = 0;
+    gtk_container_child_get(GTK_CONTAINER(state->content), state->description, "position", &below,
+                            nullptr);
     gtk_box_pack_start(GTK_BOX(state->content), state->hint, FALSE, FALSE, 0);
-    gtk_box_reorder_child(GTK_BOX(state->content), state->hint, 1);
+    gtk_box_reorder_child(GTK_BOX(state->content), state->hint, below + 1);
     gtk_widget_show(state->hint);
   });
 }
@@ -336,6 +340,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_box_set_spacing(GTK_BOX(content), 12);
     GtkWidget* description = gtk_label_new(text.c_str());
     gtk_label_set_xalign(GTK_LABEL(description), 0);
+    state->description = description;
     gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
@@ -355,6 +360,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
       g_source_remove(state->pulseTimer);
       state->window = nullptr;
       state->content = nullptr;
+      state->description = nullptr;
       state->hint = nullptr;
       signalEnded(*state);
     });
