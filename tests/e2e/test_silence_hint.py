@@ -62,9 +62,14 @@ class SilenceHint(ScannerTest):
 
     def wait_for_hint(self, scanner, text=None):
         def shown():
-            box = scanner.wait_for_progress()
-            hint = hint_of(box)
-            return (box, hint) if hint is not None and (text is None or hint == text) else None
+            for box in scanner.boxes():
+                try:
+                    hint = hint_of(box)
+                except Exception:
+                    continue  # a label that went away meanwhile: the box is being rebuilt
+                if hint is not None and (text is None or hint == text):
+                    return box, hint
+            return None
         return wait_until(shown, DELAY + MARGIN, 'the hint %r' % (text,))
 
     def private_firewalld(self, state):
