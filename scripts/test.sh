@@ -13,7 +13,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 echo "== build and run every test"
-cmake -S . -B build -DSCANNER_WERROR=ON
+# The test builds shorten the silence before the progress box shows a hint.
+cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 

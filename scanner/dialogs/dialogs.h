@@ -39,6 +39,12 @@ class ProgressBox {
   // Ends the box and returns only once it is gone from the screen.
   void close();
 
+  // Shows `text` as a line of its own under the description, in place of
+  // any earlier one, and has screen readers announce it; the description,
+  // the bar and the way to cancel stay as they are. Of no account once the
+  // box has ended or been closed. Returns without waiting for the screen.
+  void setHint(const std::string& text);
+
  private:
   std::shared_ptr<State> state_;
 };

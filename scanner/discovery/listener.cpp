@@ -18,11 +18,13 @@ constexpr auto kPauseAfterFailedRead = std::chrono::milliseconds(20);
 
 }  // namespace
 
-void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError) {
+void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError,
+            const HeardSomething& heard) {
   std::array<std::byte, kReadBufferSize> buffer;
   for (;;) {
     const Received received = socket.receive(buffer);
     if (received.closed) return;  // the run is over
+    if (received.count >= 0) heard();
     if (received.count <= 0) {
       if (received.count < 0 && !received.interrupted) {
         std::this_thread::sleep_for(kPauseAfterFailedRead);

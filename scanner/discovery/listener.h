@@ -17,6 +17,9 @@ inline constexpr std::size_t kReadBufferSize = 1024;
 // Shows an error box with `text` and returns once the user has dismissed it.
 using ErrorBox = std::function<void(const std::string& text)>;
 
+// Told each time a datagram reaches the socket, an empty one included.
+using HeardSomething = std::function<void()>;
+
 // Reads datagrams from `socket` until one of at least one byte comes from an
 // IPv4 sender that can send broadcasts (canSendBroadcasts), puts its
 // syncMessage into `handover` (blocking until it is taken) and returns.
@@ -24,6 +27,8 @@ using ErrorBox = std::function<void(const std::string& text)>;
 // reads are passed over silently; a sender that is no IPv4 address is
 // reported through `showError`.
 // Also returns, with nothing handed over, once the socket has been closed.
-void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError);
+// Every datagram that arrives, usable or not, is first told to `heard`.
+void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError,
+            const HeardSomething& heard = [] {});
 
 }  // namespace scanner

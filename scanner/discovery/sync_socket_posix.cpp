@@ -23,21 +23,6 @@
 
 namespace scanner {
 
-namespace {
-
-// A socket that is close-on-exec from its first moment where the system allows.
-int openUdpSocket() {
-#ifdef SOCK_CLOEXEC
-  return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-#else
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return fd;
-#endif
-}
-
-}  // namespace
-
 struct SyncSocket::State {
   State(UniqueFd socket, ReadySignal signal) : fd(std::move(socket)), closing(std::move(signal)) {}
 
@@ -62,7 +47,7 @@ struct SyncSocket::State {
 };
 
 Expected<SyncSocket> SyncSocket::open(std::uint16_t port, Ipv4Address local) {
-  UniqueFd fd(openUdpSocket());
+  UniqueFd fd = openUdpSocket();
   if (!fd.valid()) return Failure{"socket: " + errorText(errno)};
 
   sockaddr_in address{};

@@ -2,24 +2,25 @@
 // asks whether to visit the instance it names, and opens its page on "Yes".
 // One run, one discovery.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "diagnosis/diagnose.h"
 #include "dialogs/dialogs.h"
 #include "discovery/handover.h"
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
 #include "system/address_space.h"
+#include "system/detached_thread.h"
 #include "system/end_requests.h"
 #include "system/process_setup.h"
 #include "system/standard_error.h"
-#include "system/thread_name.h"
 #include "main/browser.h"
 #include "main/question.h"
+#include "main/silence_hint.h"
 
 namespace scanner {
 namespace {
@@ -49,26 +50,27 @@ struct RunEnd {
   std::optional<std::string> fatal;
 };
 
-// Starts the listener on a thread of its own. Nobody waits for it: it ends
-// with the process, wherever it stands.
-std::optional<Failure> startListener(const SyncSocket& socket, Handover& handover) {
-  try {
-    std::thread([&socket, &handover] {
-      nameThisThread("listener");
-      listen(socket, handover, dialogs::showError);
-    }).detach();
-  } catch (const std::exception& error) {  // no thread to be had: std::system_error
-    return Failure{error.what()};
-  }
-  return std::nullopt;
+// Starts the listener on a thread of its own, which raises `heard` at the
+// first datagram. Nobody waits for it: it ends with the process, wherever it
+// stands.
+std::optional<Failure> startListener(const SyncSocket& socket, Handover& handover,
+                                     std::atomic<bool>& heard) {
+  return startDetachedThread("listener", [&socket, &handover, &heard] {
+    listen(socket, handover, dialogs::showError, [&heard] { heard = true; });
+  });
 }
 
 // The run between opening the socket and closing it.
 RunEnd scan(const SyncSocket& socket, Handover& handover) {
-  if (auto failure = startListener(socket, handover)) return {failure->text};
+  // Lives until the process ends, as the threads that use it do.
+  static std::atomic<bool> heard{false};
+  const std::optional<Hint> early = prepareDiagnosis();
+  if (auto failure = startListener(socket, handover, heard)) return {failure->text};
 
   auto progress = dialogs::showProgress("Scanning for Halcyonix...");
   if (!progress) return {progress.failure().text};
+  // Without its thread the scan goes on as before, only without a hint.
+  (void)watchSilence(progress.value(), heard, early);
 
   const auto woken = waitForEither(handover, progress->endEvent());
   if (!woken || woken.value() == Woken::Other) return {};  // cancelled: end quietly

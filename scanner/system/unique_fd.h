@@ -38,4 +38,8 @@ struct Pipe {
 // Opens a pipe whose ends are close-on-exec; `nonBlocking` applies to both.
 Expected<Pipe> openPipe(bool nonBlocking);
 
+// Opens an IPv4 UDP socket, close-on-exec from its first moment where the
+// system allows; none (with errno set) when the system refuses one.
+UniqueFd openUdpSocket();
+
 }  // namespace scanner

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace scanner {
@@ -35,6 +36,16 @@ Expected<Pipe> openPipe(bool nonBlocking) {
     if (nonBlocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   }
   return pipe;
+#endif
+}
+
+UniqueFd openUdpSocket() {
+#ifdef SOCK_CLOEXEC
+  return UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+#else
+  UniqueFd fd(::socket(AF_INET, SOCK_DGRAM, 0));
+  if (fd.valid()) ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
+  return fd;
 #endif
 }
 

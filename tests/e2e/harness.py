@@ -362,7 +362,24 @@ class Scanner:
             if has_label is None or any(has_label in label for label in labels):
                 return box
             return None
-        return wait_until(single, timeout, 'a box with %r' % has_label)
+        try:
+            return wait_until(single, timeout, 'a box with %r' % has_label)
+        except AssertionError as timed_out:
+            raise AssertionError('%s; %s' % (timed_out, self.describe())) from None
+
+    def describe(self):
+        """What the scanner shows now: whether it runs, its boxes and their
+        labels, and what it wrote to standard error."""
+        try:
+            boxes = [(box.title, box.labels) for box in self.boxes()]
+        except Exception as error:  # the tree changed while it was read
+            boxes = 'unreadable (%s)' % error
+        state = 'running' if self.process.poll() is None else 'ended with %s' % self.process.returncode
+        if self._app() is None:
+            listed = [app.name for app in pyatspi.Registry.getDesktop(0) if app is not None]
+            boxes = 'none: the accessibility registry lists only %r' % listed
+        return 'the scanner is %s, its boxes: %r, its standard error: %r' % (
+            state, boxes, self.stderr[-500:])
 
     def wait_for_progress(self):
         return self.wait_for_box('Scanning for Halcyonix...')

@@ -47,6 +47,10 @@ void describeProgressBar(GtkWidget* bar, GtkWidget* description) {
   }
 }
 
+void announceAsNotification(GtkWidget* hint) {
+  atk_object_set_role(gtk_widget_get_accessible(hint), ATK_ROLE_NOTIFICATION);
+}
+
 void dropEmptyLabels(GtkWidget* box) {
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
   int dropped = 0;

@@ -21,6 +21,10 @@ void describeProgressBar(GtkWidget* bar, GtkWidget* description);
 // description away. On the UI thread.
 void describeHeldButton(GtkWidget* button, bool held);
 
+// Marks `hint`, a label that appears in a box already on screen, as a
+// notification, which screen readers announce as it shows. On the UI thread.
+void announceAsNotification(GtkWidget* hint);
+
 // Takes the labels of message dialog `box` that hold no text out of the box,
 // and with them out of the accessibility tree. On the UI thread.
 void dropEmptyLabels(GtkWidget* box);

@@ -37,6 +37,8 @@ namespace {
 constexpr guint kPulseMilliseconds = 100;
 // The widest a message line grows before it wraps, in characters.
 constexpr int kMessageWidthChars = 60;
+// The widest the progress box's hint line grows before it wraps.
+constexpr int kHintWidthChars = 50;
 
 // How long the display may take to let the boxes appear. Opening a display
 // and the accessibility bridge takes well under a second, and a few seconds
@@ -241,6 +243,9 @@ void showError(const std::string& text) {
 struct ProgressBox::State {
   Pipe ended;                   // a byte is written to it when the box ends by itself
   GtkWidget* window = nullptr;  // null once the box is gone
+  GtkWidget* content = nullptr; // the box's content area, while the box lasts
+  GtkWidget* description = nullptr;
+  GtkWidget* hint = nullptr;    // the hint line, once there is one
   guint pulseTimer = 0;
   bool closing = false;
 };
@@ -284,6 +289,35 @@ void ProgressBox::close() {
   });
 }
 
+void ProgressBox::setHint(const std::string& text) {
+  auto ui = UiThread::get();
+  if (!ui) return;
+  ui.value()->post([state = state_, text = validUtf8(text)] {
+    if (state->window == nullptr || state->closing) return;
+    if (state->hint != nullptr) {
+      if (text != gtk_label_get_text(GTK_LABEL(state->hint))) {
+        gtk_label_set_text(GTK_LABEL(state->hint), text.c_str());
+      }
+      return;
+    }
+    state->hint = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(state->hint), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(state->hint), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(state->hint), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(state->hint), kHintWidthChars);
+    gtk_label_set_selectable(GTK_LABEL(state->hint), TRUE);  // its commands can be copied
+    gtk_widget_set_can_focus(state->hint, FALSE);            // Return and Escape stay the box's
+    announceAsNotification(state->hint);
+    // Under the description, above the bar.
+    gint below = 0;
+    gtk_container_child_get(GTK_CONTAINER(state->content), state->description, "position", &below,
+                            nullptr);
+    gtk_box_pack_start(GTK_BOX(state->content), state->hint, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(state->content), state->hint, below + 1);
+    gtk_widget_show(state->hint);
+  });
+}
+
 Expected<ProgressBox> showProgress(const std::string& title) {
   auto ui = UiThread::get();
   if (!ui) return ui.failure();
@@ -301,10 +335,12 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_window_set_default_size(GTK_WINDOW(window), 360, -1);
 
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
+    state->content = content;
     gtk_container_set_border_width(GTK_CONTAINER(content), 12);
     gtk_box_set_spacing(GTK_BOX(content), 12);
     GtkWidget* description = gtk_label_new(text.c_str());
     gtk_label_set_xalign(GTK_LABEL(description), 0);
+    state->description = description;
     gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
@@ -323,6 +359,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     onSignal<>(window, "destroy", [state] {
       g_source_remove(state->pulseTimer);
       state->window = nullptr;
+      state->content = nullptr;
+      state->description = nullptr;
+      state->hint = nullptr;
       signalEnded(*state);
     });
     // The user may still be typing when the box appears: no key but Escape

@@ -193,6 +193,9 @@ struct ProgressBox::State {
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 
+// The hint line is not shown by this backend yet.
+void ProgressBox::setHint(const std::string&) {}
+
 // Ends the helper three ways, each surer than the one before: its input
 // ends (its own watch then ends it), SIGTERM, and SIGKILL if it is still
 // there after kCloseGrace. Returns once it has been reaped.

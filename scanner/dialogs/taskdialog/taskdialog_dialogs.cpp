@@ -191,6 +191,9 @@ class ProgressRun : public BoxRun {
 
 Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
 
+// The hint line is not shown by this backend yet.
+void ProgressBox::setHint(const std::string&) {}
+
 void ProgressBox::close() {
   {
     const std::lock_guard hold(state_->lock);

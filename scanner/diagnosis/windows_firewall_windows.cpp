@@ -1,0 +1,7 @@
+#include "diagnosis/windows_firewall.h"
+
+namespace scanner {
+
+Expected<WindowsFirewallView> readWindowsFirewall() { return Failure{"not read yet"}; }
+
+}  // namespace scanner
