@@ -14,7 +14,8 @@ import tempfile
 import time
 import unittest
 
-from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
+from sync_traffic import (NOT_CONNECTED_HINT, SYNC_PORT, only_loopback, port_is_free,
+                          process_running, send_datagram, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The program's guard: how long "Yes" takes no key after the question is key.
@@ -171,6 +172,8 @@ class OsascriptScanner(unittest.TestCase):
                             'the hint in the progress box')
         self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
         self.assertIn('UDP port 38733', hint['text'])
+        if only_loopback():  # the interfaces as the system lists them
+            self.assertTrue(hint['text'].startswith(NOT_CONNECTED_HINT), hint['text'])
         self.assertEqual(hint['texts'], ['Scanning for Halcyonix...', hint['text']])
         self.assertTrue(hint['laidOut'], hint)
         return hint

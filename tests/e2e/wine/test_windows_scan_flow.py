@@ -6,6 +6,7 @@ import unittest
 
 from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
                           start_helper, wait_until)
+from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
 # The build's silence before the progress box shows a hint (a test build
@@ -220,6 +221,8 @@ class SilenceHint(ScannerTest):
         description, hint = progress.labels
         self.assertEqual(description, 'Scanning for Halcyonix...')
         self.assertIn('UDP port 38733', hint)
+        if only_loopback():  # the interfaces as Windows (Wine) lists them
+            self.assertTrue(hint.startswith(NOT_CONNECTED_HINT), hint)
         # The bar and Cancel stay, and Cancel still has the keys.
         self.assertEqual(progress.progress_bars, 1)
         self.assertEqual(progress.buttons, ['Cancel'])
