@@ -255,11 +255,15 @@ function run(argv) {
     panel.setFrameTopLeftPoint($.NSMakePoint(panel.frame.origin.x, top));
     label.frame = $.NSMakeRect(20, 88 + height, 340, 20);
     hint.frame = $.NSMakeRect(20, 80, 340, height);
-    $.NSAccessibilityPostNotificationWithUserInfo(
-        panel, $.NSAccessibilityAnnouncementRequestedNotification,
-        $.NSDictionary.dictionaryWithObjectsForKeys(
-            $([text, $.NSAccessibilityPriorityHigh]),
-            $([$.NSAccessibilityAnnouncementKey, $.NSAccessibilityPriorityKey])));
+    // Said at once too; a bridge without the call still shows the line.
+    try {
+      $.NSAccessibilityPostNotificationWithUserInfo(
+          panel, $.NSAccessibilityAnnouncementRequestedNotification,
+          $.NSDictionary.dictionaryWithObjectsForKeys(
+              $([text, $.NSAccessibilityPriorityHigh]),
+              $([$.NSAccessibilityAnnouncementKey, $.NSAccessibilityPriorityKey])));
+    } catch (e) {
+    }
   }
   panel.center;
   panel.makeKeyAndOrderFront($());
