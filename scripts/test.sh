@@ -19,7 +19,10 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
 
 echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
-cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript
+# The progress box's hint after 3 s of silence instead of 20: the
+# end-to-end tests wait for it (they read the delay from the build).
+cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript \
+  -DSCANNER_SILENCE_HINT_SECONDS=3
 cmake --build build-osascript -j"$jobs"
 ctest --test-dir build-osascript --output-on-failure -L e2e
 echo "== the macOS app bundle, laid out here around that build, and its checks"
@@ -90,8 +93,9 @@ rm -rf "$releases"
 
 echo "== the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
 windows_started=$SECONDS
+# The hint after 3 s, as in the osascript build.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release
+  -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DSCANNER_SILENCE_HINT_SECONDS=3
 cmake --build build-windows -j"$jobs"
 rm -f build-windows/halcyonix-scanner-*-win64.*
 (cd build-windows && cpack)

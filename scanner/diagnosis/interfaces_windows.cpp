@@ -47,15 +47,15 @@ Expected<std::vector<NetworkInterface>> ipv4Interfaces() {
        adapter = adapter->Next) {
     for (auto* unicast = adapter->FirstUnicastAddress; unicast != nullptr; unicast = unicast->Next) {
       if (unicast->Address.lpSockaddr->sa_family != AF_INET) continue;
-      NetworkInterface interface;
-      interface.name = adapter->AdapterName;
-      interface.address = fromSockaddr(unicast->Address.lpSockaddr);
-      interface.up = adapter->OperStatus == IfOperStatusUp;
-      interface.loopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
-      if (!interface.loopback) {
-        interface.broadcast = broadcastOf(interface.address, unicast->OnLinkPrefixLength);
+      NetworkInterface found;  // not "interface": a macro of the Windows headers
+      found.name = adapter->AdapterName;
+      found.address = fromSockaddr(unicast->Address.lpSockaddr);
+      found.up = adapter->OperStatus == IfOperStatusUp;
+      found.loopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK;
+      if (!found.loopback) {
+        found.broadcast = broadcastOf(found.address, unicast->OnLinkPrefixLength);
       }
-      interfaces.push_back(std::move(interface));
+      interfaces.push_back(std::move(found));
     }
   }
   return interfaces;

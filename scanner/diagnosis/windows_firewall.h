@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "diagnosis/hints.h"
 #include "system/failure.h"
@@ -16,6 +17,27 @@ struct WindowsFirewallView {
   bool localRulesOverridden = false;// policy makes local rules of no account
   bool ruleAllows = false;          // an enabled inbound rule lets the program or UDP 38733 in
 };
+
+// The protocol numbers rules use: IANA's, and 256 for any protocol.
+inline constexpr long kUdpProtocol = 17;
+inline constexpr long kAnyProtocol = 256;
+
+// One firewall rule, as far as the sync port goes.
+struct WindowsFirewallRule {
+  bool enabled = false;
+  bool inbound = false;
+  bool allows = false;             // its action is "allow"
+  long profiles = 0;               // NET_FW_PROFILE2_* bits it applies to
+  long protocol = kAnyProtocol;
+  std::string localPorts;          // as the firewall writes them: "38733", "*", "" for all
+  bool forAnyProgram = true;       // it names no program
+  bool forThisProgram = false;     // it names this program
+};
+
+// Whether `rule` lets UDP port 38733 in to this program on one of the
+// `currentProfiles` (NET_FW_PROFILE2_* bits): enabled, inbound, allowing,
+// for no program or this one, for UDP or any protocol, on ports that cover it.
+bool ruleLetsSyncIn(const WindowsFirewallRule& rule, long currentProfiles);
 
 // The hint the firewall calls for, if any: none when it is off or lets the
 // broadcasts in.

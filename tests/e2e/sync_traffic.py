@@ -120,3 +120,13 @@ def process_running(pid):
             return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
     except (ProcessLookupError, FileNotFoundError):
         return False
+
+
+def only_loopback():
+    """Whether this network namespace has no interface but loopback, as in
+    the namespace run.sh makes where the machine allows it."""
+    return os.listdir('/sys/class/net') == ['lo']
+
+
+# How the progress box's hint begins when no network is connected.
+NOT_CONNECTED_HINT = 'This computer is not connected to a network'

@@ -14,12 +14,16 @@ import tempfile
 import time
 import unittest
 
-from sync_traffic import SYNC_PORT, port_is_free, process_running, send_datagram, wait_until
+from sync_traffic import (NOT_CONNECTED_HINT, SYNC_PORT, only_loopback, port_is_free,
+                          process_running, send_datagram, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The program's guard: how long "Yes" is held after the question is key and
 # after the last key it received.
 GUARD = 0.5
+# The build's silence before the progress box shows a hint (a test build
+# shortens it); the build passes it through the test's environment.
+HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
 
 
 class OsascriptScanner(unittest.TestCase):
@@ -163,6 +167,38 @@ class OsascriptScanner(unittest.TestCase):
         open(self.log + '.cancel', 'w').close()
         self.assert_ended_quietly(scanner)
         self.assertEqual([c['kind'] for c in self.calls()], ['progress'])
+
+    def wait_for_hint(self, started):
+        """The stand-in's announcement of the progress box's hint, which must
+        not come before the silence has lasted the build's delay."""
+        [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + 10,
+                            'the hint in the progress box')
+        self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
+        self.assertIn('UDP port 38733', hint['text'])
+        if only_loopback():  # the interfaces as the system lists them
+            self.assertTrue(hint['text'].startswith(NOT_CONNECTED_HINT), hint['text'])
+        self.assertEqual(hint['texts'], ['Scanning for Halcyonix...', hint['text']])
+        self.assertTrue(hint['laidOut'], hint)
+        return hint
+
+    def test_a_hint_joins_the_progress_box_and_a_broadcast_still_leads_to_the_question(self):
+        started = time.monotonic()
+        scanner = self.start()
+        progress = self.wait_for_call('progress')
+        self.wait_for_hint(started)
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
+        self.assertIn("' at 127.0.0.5. Would you like", ''.join(self.wait_for_call('question')['argv']))
+        self.assert_ended_quietly(scanner)
+        self.assertEqual([c['kind'] for c in self.calls()], ['progress', 'question'])
+        self.assertFalse(process_running(progress['pid']))
+
+    def test_cancel_after_the_hint_ends_the_run(self):
+        started = time.monotonic()
+        scanner = self.start()
+        self.wait_for_call('progress')
+        self.wait_for_hint(started)
+        open(self.log + '.cancel', 'w').close()
+        self.assert_ended_quietly(scanner)
 
     def test_a_held_port_is_reported_in_an_error_box(self):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:

@@ -2,10 +2,13 @@
 // running a fixed script (osascript_scripts.h); texts reach a script only as
 // its arguments.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -186,23 +189,37 @@ bool ask(const Question& question) {
 struct ProgressBox::State {
   pid_t pid = -1;
   UniqueFd ended;
-  UniqueFd lifeline;
   UniqueFd errors;  // kept open, so that the helper's late error output is not refused
+  std::mutex lock;  // for the two below: setHint() may come from any thread
+  UniqueFd lifeline;  // non-blocking: takes the hint lines
   bool closed = false;
 };
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 
-// The hint line is not shown by this backend yet.
-void ProgressBox::setHint(const std::string&) {}
+// The hint goes to the helper as one line of its input. A line shorter than
+// PIPE_BUF (512 bytes at the least) goes in whole or not at all; one that
+// finds the pipe full, from a helper that does not read, is dropped rather
+// than kept waiting for.
+void ProgressBox::setHint(const std::string& text) {
+  std::string line = text;
+  std::ranges::replace_if(line, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  line += '\n';
+  const std::lock_guard hold(state_->lock);
+  if (state_->closed) return;
+  [[maybe_unused]] const ssize_t written = ::write(state_->lifeline.get(), line.data(), line.size());
+}
 
 // Ends the helper three ways, each surer than the one before: its input
 // ends (its own watch then ends it), SIGTERM, and SIGKILL if it is still
 // there after kCloseGrace. Returns once it has been reaped.
 void ProgressBox::close() {
-  if (state_->closed) return;
-  state_->closed = true;
-  state_->lifeline.reset();
+  {
+    const std::lock_guard hold(state_->lock);
+    if (state_->closed) return;
+    state_->closed = true;
+    state_->lifeline.reset();
+  }
   ::kill(state_->pid, SIGTERM);
   // The end of its standard output tells that it has ended.
   const auto deadline = std::chrono::steady_clock::now() + kCloseGrace;
@@ -227,6 +244,8 @@ Expected<ProgressBox> showProgress(const std::string& title) {
   state->pid = helper->pid;
   state->ended = std::move(helper->output);
   state->lifeline = std::move(helper->lifeline);
+  // Only this end: the helper's stays as it was.
+  ::fcntl(state->lifeline.get(), F_SETFL, ::fcntl(state->lifeline.get(), F_GETFL) | O_NONBLOCK);
   state->errors = std::move(helper->errors);
   return ProgressBox(std::move(state));
 }

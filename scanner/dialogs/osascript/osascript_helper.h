@@ -17,8 +17,9 @@ namespace scanner::dialogs {
 // must be ended through awaitHelperEnd() by whoever holds this.
 struct Helper {
   pid_t pid = -1;
-  UniqueFd lifeline;  // the write end of its standard input: never written; the
-                      // helper ends when the last copy closes, with the scanner
+  UniqueFd lifeline;  // the write end of its standard input, written only with the
+                      // progress box's hints; the helper ends when the last copy
+                      // closes, with the scanner
   UniqueFd output;    // the read end of its standard output
   UniqueFd errors;    // the read end of its standard error, or none
 };

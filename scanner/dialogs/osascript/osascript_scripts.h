@@ -2,10 +2,11 @@
 // JavaScript for Automation over AppKit. Texts reach a script only as its
 // arguments (argv), never as part of its source.
 //
-// Every helper's standard input is a pipe whose other end the scanner holds
-// and never writes to: the input ends only when the scanner closes it or has
-// ended, and the helper then ends too, whatever its box is doing, so that no
-// box outlives the program.
+// Every helper's standard input is a pipe whose other end the scanner holds:
+// the input ends only when the scanner closes it or has ended, and the helper
+// then ends too, whatever its box is doing, so that no box outlives the
+// program. The scanner writes there only to the progress box: its hint, one
+// line each, as data.
 #pragma once
 
 namespace scanner::dialogs::scripts {
@@ -14,8 +15,9 @@ namespace scanner::dialogs::scripts {
 inline constexpr const char* kShownLine = "shown";
 
 // Shared by every script:
-// - endWithTheScanner() ends the helper as soon as its standard input ends;
-//   the notice arrives in every run loop mode, modal alerts included.
+// - endWithTheScanner(onLine) ends the helper as soon as its standard input
+//   ends; the notice arrives in every run loop mode, modal alerts included.
+//   Each whole line read before then goes to onLine, if given.
 // - comeForward() makes the helper an application without a Dock icon and
 //   asks to make it the active one, so that its box gets the keyboard:
 //   `activate` from macOS 14, `activateIgnoringOtherApps:` before it. Only
@@ -25,13 +27,24 @@ inline constexpr const char* kShownLine = "shown";
 #define SCANNER_HELPER_PRELUDE                                                          \
   "ObjC.import('Cocoa');\n"                                                             \
   "ObjC.import('stdlib');\n"                                                            \
-  "function endWithTheScanner() {\n"                                                    \
+  "function endWithTheScanner(onLine) {\n"                                              \
   "  var input = $.NSFileHandle.fileHandleWithStandardInput;\n"                         \
+  "  var modes = $.NSArray.arrayWithObject($.NSRunLoopCommonModes);\n"                  \
+  "  var pending = '';\n"                                                               \
   "  $.NSNotificationCenter.defaultCenter.addObserverForNameObjectQueueUsingBlock(\n"   \
   "      $.NSFileHandleReadCompletionNotification, input, $(),\n"                       \
-  "      function (notification) { $.exit(0); });\n"                                    \
-  "  input.readInBackgroundAndNotifyForModes(\n"                                        \
-  "      $.NSArray.arrayWithObject($.NSRunLoopCommonModes));\n"                         \
+  "      function (notification) {\n"                                                  \
+  "        var data = notification.userInfo.objectForKey(\n"                           \
+  "            $.NSFileHandleNotificationDataItem);\n"                                  \
+  "        if (data.isNil() || data.length === 0) $.exit(0);\n"                         \
+  "        var text = $.NSString.alloc.initWithDataEncoding(data, $.NSUTF8StringEncoding);\n" \
+  "        pending = text.isNil() ? '' : pending + text.js;\n"                          \
+  "        var lines = pending.split('\\n');\n"                                        \
+  "        pending = lines.pop();\n"                                                    \
+  "        for (var i = 0; onLine && i < lines.length; ++i) onLine(lines[i]);\n"        \
+  "        input.readInBackgroundAndNotifyForModes(modes);\n"                           \
+  "      });\n"                                                                        \
+  "  input.readInBackgroundAndNotifyForModes(modes);\n"                                 \
   "}\n"                                                                                 \
   "function comeForward() {\n"                                                          \
   "  var app = $.NSApplication.sharedApplication;\n"                                    \
@@ -265,10 +278,12 @@ function run(argv) {
 // argv[0]: the description. A small panel with an animated indeterminate bar
 // and a Cancel button; Cancel, Escape and the close button end the process.
 // It prints the shown line once the panel is on screen; a script that fails
-// before then has not shown it.
+// before then has not shown it. Each line on its standard input is a hint:
+// shown wrapped under the description, in place of the one before, the
+// panel grown to hold it, and announced to VoiceOver.
 inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
 function run(argv) {
-  endWithTheScanner();
+  endWithTheScanner(showHint);
   var app = comeForward();
   var panel = $.NSPanel.alloc.initWithContentRectStyleMaskBackingDefer(
       $.NSMakeRect(0, 0, 380, 118), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
@@ -304,6 +319,35 @@ function run(argv) {
   // the panel runs.
   var delegate = $.ScannerProgressDelegate.alloc.init;
   panel.delegate = delegate;
+  // Lines arrive only once the run loop runs, when all of this exists.
+  var hint = null;
+  function showHint(text) {
+    if (text === '') return;
+    if (hint === null) {
+      hint = $.NSTextField.wrappingLabelWithString(text);
+      hint.preferredMaxLayoutWidth = 340;
+      hint.selectable = true;  // its commands can be copied
+      panel.contentView.addSubview(hint);
+    } else {
+      hint.stringValue = text;
+    }
+    // Taller by the hint's height, the top edge kept where it was.
+    var height = Math.ceil(hint.fittingSize.height);
+    var top = panel.frame.origin.y + panel.frame.size.height;
+    panel.setContentSize($.NSMakeSize(380, 126 + height));
+    panel.setFrameTopLeftPoint($.NSMakePoint(panel.frame.origin.x, top));
+    label.frame = $.NSMakeRect(20, 88 + height, 340, 20);
+    hint.frame = $.NSMakeRect(20, 80, 340, height);
+    // Said at once too; a bridge without the call still shows the line.
+    try {
+      $.NSAccessibilityPostNotificationWithUserInfo(
+          panel, $.NSAccessibilityAnnouncementRequestedNotification,
+          $.NSDictionary.dictionaryWithObjectsForKeys(
+              $([text, $.NSAccessibilityPriorityHigh]),
+              $([$.NSAccessibilityAnnouncementKey, $.NSAccessibilityPriorityKey])));
+    } catch (e) {
+    }
+  }
   panel.center;
   panel.makeKeyAndOrderFront($());
   if (!panel.isVisible) throw new Error('the progress panel did not appear');

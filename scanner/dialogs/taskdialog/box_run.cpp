@@ -12,6 +12,8 @@ namespace {
 // Posted to the box once it is created: the modal loop delivers it after
 // the box has been laid out and shown.
 constexpr UINT kShown = WM_APP + 0x48;
+// Posted by postRequest().
+constexpr UINT kRequest = WM_APP + 0x49;
 // Timer ids of ours are offset, away from any the dialog itself uses.
 constexpr UINT_PTR kTimerBase = 0x4800;
 
@@ -30,6 +32,7 @@ HRESULT BoxRun::run(TASKDIALOGCONFIG config, int* button) {
   if (!taskDialog) return E_FAIL;
   config.pfCallback = &BoxRun::callback;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
+  page_ = config;
   current = this;
   HRESULT result = E_FAIL;
   {
@@ -47,6 +50,14 @@ HRESULT BoxRun::run(TASKDIALOGCONFIG config, int* button) {
 
 HRESULT BoxRun::notified(HWND, UINT, WPARAM, LPARAM) { return S_OK; }
 
+void BoxRun::postRequest(HWND box) { ::PostMessageW(box, kRequest, 0, 0); }
+
+void BoxRun::navigate(HWND box, TASKDIALOGCONFIG& next) {
+  next.pfCallback = &BoxRun::callback;
+  next.lpCallbackData = reinterpret_cast<LONG_PTR>(this);
+  ::SendMessageW(box, TDM_NAVIGATE_PAGE, 0, reinterpret_cast<LPARAM>(&next));
+}
+
 void BoxRun::setTimer(HWND box, UINT_PTR id, UINT milliseconds) {
   ::SetTimer(box, kTimerBase + id, milliseconds, nullptr);
 }
@@ -54,8 +65,9 @@ void BoxRun::setTimer(HWND box, UINT_PTR id, UINT milliseconds) {
 HRESULT CALLBACK BoxRun::callback(HWND box, UINT notification, WPARAM wParam, LPARAM lParam,
                                   LONG_PTR data) {
   auto& self = *reinterpret_cast<BoxRun*>(data);
-  if (notification == TDN_CREATED) {
-    self.box_ = box;
+  if (notification == TDN_CREATED) self.box_ = box;
+  // Once: a page navigated to keeps the window, and with it this procedure.
+  if (notification == TDN_CREATED && self.dialogProcedure_ == nullptr) {
     // Our window procedure in front of the dialog's: the dialog's own keeps
     // everything it does not take.
     self.dialogProcedure_ = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
@@ -70,6 +82,9 @@ LRESULT CALLBACK BoxRun::windowProcedure(HWND box, UINT message, WPARAM wParam, 
   switch (message) {
     case kShown:
       self.shown(box);
+      return 0;
+    case kRequest:
+      self.requested(box);
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {

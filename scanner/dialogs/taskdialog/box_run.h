@@ -18,6 +18,9 @@ class BoxRun {
   // callback data are this run's. On the box's own thread, one box a thread.
   HRESULT run(TASKDIALOGCONFIG config, int* button);
 
+  // Asks the box's own thread, from any thread, to call requested() soon.
+  static void postRequest(HWND box);
+
  protected:
   // The Task Dialog's notifications (TDN_*); S_FALSE on TDN_BUTTON_CLICKED
   // keeps the box open.
@@ -36,6 +39,15 @@ class BoxRun {
   // A timer set on the box with setTimer has run out.
   virtual void timer(HWND, UINT_PTR) {}
 
+  // After postRequest(), on the box's thread.
+  virtual void requested(HWND) {}
+
+  // The page the box was shown with, its callback this run's.
+  const TASKDIALOGCONFIG& page() const { return page_; }
+  // Shows `next` in the box in place of its page (TDM_NAVIGATE_PAGE), with
+  // this run's callback; `next` must outlive the box. On the box's thread.
+  void navigate(HWND box, TASKDIALOGCONFIG& next);
+
   // Starts (or restarts) a one-off timer on `box`; ids from 1 to 99.
   static void setTimer(HWND box, UINT_PTR id, UINT milliseconds);
 
@@ -44,6 +56,7 @@ class BoxRun {
   static LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK keyboardHook(int, WPARAM, LPARAM);
 
+  TASKDIALOGCONFIG page_{};
   WNDPROC dialogProcedure_ = nullptr;
   HWND box_ = nullptr;  // from its creation on
 };

@@ -121,6 +121,7 @@ struct ProgressBox::State {
   std::mutex lock;
   HWND window = nullptr;  // under `lock`: the box, from shown until destroyed
   bool closing = false;   // under `lock`: close() asked for the end
+  std::wstring hint;      // under `lock`: the hint line the box is to show
 };
 
 namespace {
@@ -136,7 +137,8 @@ class ProgressRun : public BoxRun {
  protected:
   HRESULT notified(HWND box, UINT notification, WPARAM wParam, LPARAM) override {
     switch (notification) {
-      case TDN_CREATED: {
+      case TDN_CREATED:
+      case TDN_NAVIGATED: {  // a new page has a new bar
         ::SendMessageW(box, TDM_SET_PROGRESS_BAR_MARQUEE, TRUE, 0);
         const std::lock_guard hold(state_->lock);
         state_->window = box;
@@ -168,6 +170,29 @@ class ProgressRun : public BoxRun {
     presentBox(box, presentation_);
     shown_ = true;
     state_->shownPromise.set_value(std::nullopt);
+    requested(box);  // a hint set before the box was on screen
+  }
+
+  // The hint line is the page's content, under the description. A Task
+  // Dialog shows only the text elements it was made with, so the first hint
+  // comes as a new page, the same but for the content; later ones replace
+  // its text.
+  void requested(HWND box) override {
+    std::wstring hint;
+    {
+      const std::lock_guard hold(state_->lock);
+      hint = state_->hint;
+    }
+    if (hint.empty() || hint == hint_) return;
+    hint_ = std::move(hint);
+    if (hintPage_.cbSize == 0) {
+      hintContent_ = hint_;
+      hintPage_ = page();
+      hintPage_.pszContent = hintContent_.c_str();
+      navigate(box, hintPage_);
+    } else {
+      ::SendMessageW(box, TDM_SET_ELEMENT_TEXT, TDE_CONTENT, reinterpret_cast<LPARAM>(hint_.c_str()));
+    }
   }
 
   // The box has no default button: Return, which a user starting the
@@ -185,14 +210,22 @@ class ProgressRun : public BoxRun {
   std::shared_ptr<ProgressBox::State> state_;
   Presentation presentation_;
   bool shown_ = false;
+  std::wstring hint_;            // the hint on screen
+  // The page with the hint line, and the text it was made with: both kept
+  // for the box's life (Wine's Task Dialog keeps pointing at them).
+  TASKDIALOGCONFIG hintPage_{};
+  std::wstring hintContent_;
 };
 
 }  // namespace
 
 Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
 
-// The hint line is not shown by this backend yet.
-void ProgressBox::setHint(const std::string&) {}
+void ProgressBox::setHint(const std::string& text) {
+  const std::lock_guard hold(state_->lock);
+  state_->hint = widen(text);
+  if (state_->window != nullptr && !state_->closing) BoxRun::postRequest(state_->window);
+}
 
 void ProgressBox::close() {
   {

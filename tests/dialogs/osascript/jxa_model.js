@@ -12,7 +12,8 @@
 //
 // The user and the desktop are played from the environment:
 //   $OSASCRIPT_LOG.events  JSON lines are appended here: each box shown,
-//                        each key and how it was taken, each answer, the end
+//                        each key and how it was taken, each answer, each
+//                        announcement with the panel's texts, the end
 //   OSASCRIPT_ANSWER     for an alert: "ok" presses Return once, 0.1 s after
 //                        "Yes" is enabled and the default button (an error
 //                        box's OK at once), "cancel" presses Escape, "hang"
@@ -73,6 +74,7 @@ const kCommonModes = 'kCFRunLoopCommonModes';
 const kDefaultMode = 'kCFRunLoopDefaultMode';
 const kModalMode = 'NSModalPanelRunLoopMode';
 const kReadCompletion = 'NSFileHandleReadCompletionNotification';
+const kDataItem = 'NSFileHandleNotificationDataItem';
 
 function inMode(modes, mode) {
   return modes.includes(mode) || (modes.includes(kCommonModes) &&
@@ -85,36 +87,34 @@ let inputWatch = null; // the modes a background read of standard input was aske
 let inputFd = null;
 let inputEnded = false;
 
-function post(name, object) {
+function post(name, object, userInfo) {
   for (const o of observers.slice()) {
     if (o.name === name && (o.object === null || o.object === object)) {
-      o.block(makeObject('NSNotification', {name}));
+      o.block(makeObject('NSNotification', {name, userInfo: userInfo || nilObject}));
     }
   }
 }
 
+// What one background read of standard input delivers: null while there is
+// nothing, the bytes there are, or no bytes once the input has ended.
 function pollInput() {
-  if (inputEnded) return true;
+  if (inputEnded) return Buffer.alloc(0);
   if (inputFd === null) {
     try {
       inputFd = fs.openSync('/proc/self/fd/0', fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
     } catch (e) {
-      return false;
+      return null;
     }
   }
   const buffer = Buffer.alloc(4096);
-  for (;;) {
-    let n;
-    try {
-      n = fs.readSync(inputFd, buffer, 0, buffer.length, null);
-    } catch (e) {
-      return false;  // nothing to read now
-    }
-    if (n === 0) {
-      inputEnded = true;
-      return true;
-    }
+  let n;
+  try {
+    n = fs.readSync(inputFd, buffer, 0, buffer.length, null);
+  } catch (e) {
+    return null;  // nothing to read now
   }
+  if (n === 0) inputEnded = true;
+  return buffer.subarray(0, n);
 }
 
 // The model's clock: the time of the timer or scripted event being handled,
@@ -132,9 +132,12 @@ function clock() {
 function runLoop(mode, done, tick, events) {
   for (;;) {
     if (done()) return;
-    if (inputWatch !== null && !env.OSASCRIPT_DEAF && inMode(inputWatch, mode) && pollInput()) {
+    const read = inputWatch !== null && !env.OSASCRIPT_DEAF && inMode(inputWatch, mode)
+        ? pollInput() : null;
+    if (read !== null) {
       inputWatch = null;  // one notice per read
-      post(kReadCompletion, stdinHandle);
+      post(kReadCompletion, stdinHandle, makeObject('NSDictionary', {entries: new Map([
+        [kDataItem, makeObject('NSData', {bytes: read})]])}));
     }
     for (;;) {
       const now = Date.now();
@@ -304,6 +307,20 @@ defineClass('NSString', {superclass: 'NSObject', methods: {
     if (index < 0 || index > self.state.text.length) fail('index ' + index + ' out of range');
     return nsString(self.state.text.substring(0, index));
   }},
+  initWithDataEncoding: {args: 2, body: (self, proxy, data, encoding) => {
+    initOnce(self);
+    if (encoding !== 4) fail('only NSUTF8StringEncoding (4) is modelled');
+    const bytes = model(data).state.bytes;
+    if (!bytes) fail('initWithData:encoding: needs NSData');
+    let decoded;
+    try {
+      decoded = new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+    } catch (e) {
+      return nilObject;  // not UTF-8
+    }
+    self.state.text = decoded;
+    return proxy;
+  }},
   dataUsingEncoding: {args: 1, body: (self, proxy, encoding) => {
     if (encoding !== 4) fail('only NSUTF8StringEncoding (4) is modelled');
     return makeObject('NSData', {bytes: Buffer.from(self.state.text, 'utf8')});
@@ -313,8 +330,32 @@ function nsString(s) {
   return makeObject('NSString', {text: s});
 }
 
-defineClass('NSData', {superclass: 'NSObject'});
-defineClass('NSNotification', {superclass: 'NSObject', properties: {name: {}}});
+defineClass('NSData', {superclass: 'NSObject', methods: {
+  length: {args: 0, body: (self) => self.state.bytes.length},
+}});
+defineClass('NSNotification', {superclass: 'NSObject', properties: {name: {}, userInfo: {}}});
+function keyOf(value) {
+  return typeof value === 'string' ? value : text(value);
+}
+defineClass('NSDictionary', {
+  superclass: 'NSObject',
+  classMethods: {
+    dictionaryWithObjectsForKeys: {args: 2, body: (objects, keys) => {
+      const values = model(objects).state.items;
+      const names = model(keys).state.items;
+      if (!values || !names || values.length !== names.length) {
+        fail('dictionaryWithObjects:forKeys: needs two NSArrays of one length');
+      }
+      return makeObject('NSDictionary', {entries: new Map(names.map((k, i) => [keyOf(k), values[i]]))});
+    }},
+  },
+  methods: {
+    objectForKey: {args: 1, body: (self, proxy, key) => {
+      const entries = self.state.entries;
+      return entries.has(keyOf(key)) ? entries.get(keyOf(key)) : nilObject;
+    }},
+  },
+});
 defineClass('NSArray', {superclass: 'NSObject', classMethods: {
   arrayWithObject: {args: 1, body: (object) => makeObject('NSArray', {items: [object]})},
 }});
@@ -459,7 +500,26 @@ defineClass('NSButton', {
 });
 defineClass('NSTextField', {
   superclass: 'NSControl',
-  classMethods: {labelWithString: {args: 1, body: (s) => makeObject('NSTextField', {text: text(s)})}},
+  properties: {
+    stringValue: {settable: true, get: (self) => nsString(self.state.text),
+                  set: (self, v) => { self.state.text = text(v); }},
+    selectable: {settable: true},
+    preferredMaxLayoutWidth: {settable: true, set: (self, v) => {
+      self.state.preferredMaxLayoutWidth = number(v, 'the preferred width');
+    }},
+    // One line a label; a wrapping label's lines at its preferred width.
+    fittingSize: {get: (self) => {
+      if (!self.state.wrapping) return {width: textWidth(self.state.text), height: 16};
+      const width = self.state.preferredMaxLayoutWidth;
+      if (!width) fail('a wrapping label without preferredMaxLayoutWidth is one long line');
+      return {width, height: textHeight(self.state.text, 16, width)};
+    }},
+  },
+  classMethods: {
+    labelWithString: {args: 1, body: (s) => makeObject('NSTextField', {text: text(s)})},
+    wrappingLabelWithString: {args: 1, body: (s) =>
+      makeObject('NSTextField', {text: text(s), wrapping: true})},
+  },
 });
 defineClass('NSProgressIndicator', {
   superclass: 'NSView',
@@ -494,6 +554,17 @@ defineClass('NSWindow', {
       return proxy;
     }},
     center: {args: 0, body: () => {}},
+    // The frame is the content rect here: the title bar is not modelled.
+    setContentSize: {args: 1, body: (self, proxy, size) => {
+      const f = self.state.frame;
+      self.state.frame = rect(f.origin.x, f.origin.y, number(size.width, 'the width'),
+                              number(size.height, 'the height'));
+    }},
+    setFrameTopLeftPoint: {args: 1, body: (self, proxy, point) => {
+      const f = self.state.frame;
+      self.state.frame = rect(number(point.x, 'x'), number(point.y, 'y') - f.size.height,
+                              f.size.width, f.size.height);
+    }},
     isVisible: {args: 0, body: (self) => self.state.visible},
     // A button takes the focus only with full keyboard access, and only
     // while it is enabled; the answer tells whether it did.
@@ -572,14 +643,21 @@ function characterWidth(cluster) {
   if (c >= 0x1100) return 13;
   return 7;
 }
-function textHeight(s, lineHeight) {
+function textWidth(s) {
+  let width = 0;
+  for (const {segment} of new Intl.Segmenter('en', {granularity: 'grapheme'}).segment(s)) {
+    width += characterWidth(segment);
+  }
+  return width;
+}
+function textHeight(s, lineHeight, wrapWidth = 220) {
   let lines = 0;
   for (const paragraph of s.split('\n')) {
     let width = 0;
     let count = 1;
     for (const {segment} of new Intl.Segmenter('en', {granularity: 'grapheme'}).segment(paragraph)) {
       const w = characterWidth(segment);
-      if (width + w > 220) {
+      if (width + w > wrapWidth) {
         ++count;
         width = 0;
       }
@@ -936,6 +1014,11 @@ const constants = {
   NSRunLoopCommonModes: kCommonModes, NSDefaultRunLoopMode: kDefaultMode,
   NSModalPanelRunLoopMode: kModalMode,
   NSFileHandleReadCompletionNotification: kReadCompletion,
+  NSFileHandleNotificationDataItem: kDataItem,
+  NSAccessibilityAnnouncementRequestedNotification: 'AXAnnouncementRequested',
+  NSAccessibilityAnnouncementKey: 'AXAnnouncementKey',
+  NSAccessibilityPriorityKey: 'AXPriorityKey',
+  NSAccessibilityPriorityLow: 10, NSAccessibilityPriorityMedium: 50, NSAccessibilityPriorityHigh: 90,
   NSWindowDidBecomeKeyNotification: 'NSWindowDidBecomeKeyNotification',
   NSWindowDidResignKeyNotification: 'NSWindowDidResignKeyNotification',
   NSEventTypeLeftMouseDown: kLeftMouseDown, NSEventTypeKeyDown: kKeyDown, NSEventTypeKeyUp: kKeyUp,
@@ -945,11 +1028,45 @@ const constants = {
 const functions = {
   NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},
   NSMakeSize: {args: 2, body: (w, h) => ({width: w, height: h})},
+  NSMakePoint: {args: 2, body: (x, y) => ({x, y})},
+  NSAccessibilityPostNotificationWithUserInfo: {args: 3, body: (element, name, userInfo) =>
+    announce(element, name, userInfo)},
 };
+
+// An announcement asked of VoiceOver, recorded with what the window it comes
+// from shows then: its texts top to bottom, and whether its views lie
+// inside it, clear of each other, each text as tall as its lines.
+function announce(element, name, userInfo) {
+  if (text(name) !== 'AXAnnouncementRequested') fail('only announcements are modelled');
+  const window = model(element);
+  if (!classes[window.className] || lookup(window.className, 'properties', 'contentView') === undefined) {
+    fail('the announcement is posted for a window here');
+  }
+  const info = model(userInfo).state.entries;
+  if (!info || !info.has('AXAnnouncementKey')) fail('an announcement needs its text');
+  const size = window.state.frame.size;
+  const views = window.state.contentView.__model.state.subviews.map((v) => v.__model);
+  const frames = views.map((v) => v.state.frame);
+  if (frames.some((f) => !f)) fail('a view without a frame');
+  const inside = frames.every((f) => f.origin.x >= 0 && f.origin.y >= 0 &&
+      f.origin.x + f.size.width <= size.width && f.origin.y + f.size.height <= size.height);
+  const clear = frames.every((f, i) => frames.every((g, j) => i === j ||
+      f.origin.x + f.size.width <= g.origin.x || g.origin.x + g.size.width <= f.origin.x ||
+      f.origin.y + f.size.height <= g.origin.y || g.origin.y + g.size.height <= f.origin.y));
+  const texts = views.filter((v) => v.className === 'NSTextField');
+  const tallEnough = texts.every((v) => v.state.frame.size.height >=
+      (v.state.wrapping ? textHeight(v.state.text, 16, v.state.frame.size.width) : 16));
+  record({event: 'announcement', text: text(info.get('AXAnnouncementKey')),
+          priority: info.get('AXPriorityKey'),
+          texts: texts.slice().sort((a, b) => b.state.frame.origin.y - a.state.frame.origin.y)
+              .map((v) => v.state.text),
+          height: size.height, laidOut: inside && clear && tallEnough});
+}
 
 function dollar(...args) {
   if (args.length === 0) return nilObject;
   if (args.length === 1 && typeof args[0] === 'string') return nsString(args[0]);
+  if (args.length === 1 && Array.isArray(args[0])) return makeObject('NSArray', {items: args[0]});
   fail('$() takes nothing or one string');
 }
 const registered = {};

@@ -269,9 +269,46 @@ TEST_F(OsascriptDialogs, EveryHelperWatchesAnInputThatOnlyTheScannerHolds) {
   for (const Call& call : all) {
     EXPECT_EQ(call.stdinKind, "pipe") << call.kind;
     EXPECT_NE(call.script.find("fileHandleWithStandardInput"), std::string::npos) << call.kind;
-    EXPECT_NE(call.script.find("endWithTheScanner();"), std::string::npos) << call.kind;
+    EXPECT_NE(call.script.find("endWithTheScanner("), std::string::npos) << call.kind;
   }
   EXPECT_TRUE(running(all.back().pid)) << "the progress helper's input stays open while it runs";
+}
+
+// The stand-in's record of the announcement of `hint`, once it has come.
+std::string announcementOf(const std::string& events, const std::string& hint) {
+  const std::string wanted = "\"event\":\"announcement\",\"text\":\"" + hint + "\"";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream file(events);
+    std::string line;
+    while (std::getline(file, line)) {
+      if (line.find(wanted) != std::string::npos) return line;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return "no announcement of " + hint;
+}
+
+TEST_F(OsascriptDialogs, EachHintIsShownUnderTheDescriptionAsDataAndAnnounced) {
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const std::string script = waitForCall().script;
+  const std::string longHint(300, 'w');
+  for (const std::string& hint :
+       {std::string("');$.system('id');//"), longHint,
+        std::string("Turn it on in System Settings \u203A Privacy & Security \u203A Local Network."),
+        std::string("short again")}) {
+    box->setHint(hint);
+    const std::string event = announcementOf(log() + ".events", hint);
+    EXPECT_NE(event.find("\"texts\":[\"Scanning for Halcyonix...\",\"" + hint + "\"]"),
+              std::string::npos) << event;
+    EXPECT_NE(event.find("\"laidOut\":true"), std::string::npos) << event;
+    EXPECT_NE(event.find("\"priority\":90"), std::string::npos) << event;
+  }
+  // Two lines in one: the box shows one line, never a line break of the text's.
+  box->setHint("one\ntwo");
+  EXPECT_NE(announcementOf(log() + ".events", "one two"), "no announcement of one two");
+  EXPECT_EQ(calls().front().script, script) << "the hints changed no script";
+  box->close();
 }
 
 TEST_F(OsascriptDialogs, EndAllEndsABoxThatAnotherThreadWaitsOn) {

@@ -267,6 +267,54 @@ class TheBackendsScripts(unittest.TestCase):
             process.stdin.close()
             process.stdout.close()
 
+    def test_each_line_of_input_is_a_hint_under_the_description_and_the_end_still_ends(self):
+        with tempfile.TemporaryDirectory() as d:
+            log = os.path.join(d, 'calls.jsonl')
+            process = subprocess.Popen(
+                [STANDIN, '-l', 'JavaScript', '-e', SCRIPTS['progress']] + ARGS['progress'],
+                env={'OSASCRIPT_LOG': log}, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            self.assertEqual(process.stdout.readline(), b'shown\n')
+
+            def announced():
+                with open(log + '.events') as f:
+                    return [e for e in map(json.loads, f) if e['event'] == 'announcement']
+
+            def send(data, count):
+                process.stdin.write(data)
+                process.stdin.flush()
+                return wait_for(lambda: len(announced()) >= count and announced(), 'hint %r' % data)
+
+            long_hint = 'Windows Firewall blocks UDP port 38733 on public networks. ' * 4
+            send(b'first\n', 1)
+            send(long_hint.encode() + b'\n', 2)
+            # Half a line waits for its end; two lines at once are both shown.
+            process.stdin.write(b'System Settings \xe2\x80\xba Pri')
+            process.stdin.flush()
+            send(b'vacy\n$.exit(3)\n', 4)
+            events = announced()
+            self.assertEqual([e['text'] for e in events],
+                             ['first', long_hint, 'System Settings \u203a Privacy', '$.exit(3)'])
+            for e in events:
+                self.assertEqual(e['texts'], [ARGS['progress'][0], e['text']])
+                self.assertTrue(e['laidOut'], e)
+                self.assertEqual(e['priority'], 90)
+            self.assertGreater(events[1]['height'], events[0]['height'], 'grown for the long hint')
+            self.assertEqual(events[2]['height'], events[0]['height'], 'shrunk again')
+            process.stdin.close()  # the scanner is gone
+            self.assertEqual(process.wait(timeout=10), 0)
+            process.stdout.close()
+
+
+def wait_for(condition, what, timeout=10):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError('timed out waiting for ' + what)
+        time.sleep(0.02)
+
 
 class BrokenScriptsFail(unittest.TestCase):
     """Each mutation of the backend's scripts fails as it would on a Mac."""
@@ -294,8 +342,9 @@ class BrokenScriptsFail(unittest.TestCase):
             ('error', '$.NSAlertStyleCritical', '$.NSAlertStyleCritcal', 'NSAlertStyleCritcal'),
             ('progress', 'panel.makeKeyAndOrderFront(', 'panel.makeKeyAndOrderFrnt(',
              'makeKeyAndOrderFrnt'),
-            ('progress', 'readInBackgroundAndNotifyForModes(', 'readInBackgroundAndNotifyForMode(',
-             'readInBackgroundAndNotifyForMode'),
+            # The watch's first read, not the one each notice asks for again.
+            ('progress', '\n  input.readInBackgroundAndNotifyForModes(',
+             '\n  input.readInBackgroundAndNotifyForMode(', 'readInBackgroundAndNotifyForMode'),
         ]
         for kind, old, new, text in cases:
             with self.subTest(new=new):

@@ -8,6 +8,8 @@
 #include <future>
 #include <thread>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/taskdialog/common_controls.h"
 #include "dialogs/yes_guard.h"
+#include "system/wide_text.h"
 
 namespace scanner::dialogs {
 namespace {
@@ -193,6 +196,44 @@ TEST_F(TaskDialogBoxes, CancellingTheProgressBoxSignalsItsEnd) {
   EXPECT_EQ(::WaitForSingleObject(ended, 15000), WAIT_OBJECT_0);
   EXPECT_TRUE(goneSoon(box));
   progress->close();
+}
+
+// Whether `box` has a child window of class `name`.
+bool hasChild(HWND box, const wchar_t* name) {
+  std::pair<const wchar_t*, bool> search{name, false};
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM out) {
+        auto& [wanted, found] = *reinterpret_cast<std::pair<const wchar_t*, bool>*>(out);
+        wchar_t className[64];
+        if (::GetClassNameW(child, className, 64) > 0 && std::wstring_view(className) == wanted) {
+          found = true;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+TEST_F(TaskDialogBoxes, HintsFromAnotherThreadReplaceEachOtherInTheSameBox) {
+  auto progress = showProgress("Scanning");
+  ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  const HWND box = boxWith(L"Scanning");
+  for (const char* hint : {"First hint: UDP port 38733.", "Second, longer hint: switch the network "
+                                                          "to \"Private network\" in Settings."}) {
+    std::thread([&progress, hint] { progress->setHint(hint); }).join();
+    EXPECT_EQ(boxWith(widen(hint)), box) << hint;
+  }
+  const std::wstring texts = boxTexts(box);
+  EXPECT_EQ(texts.find(L"First hint"), std::wstring::npos) << "the first hint gave way";
+  EXPECT_NE(texts.find(L"Scanning"), std::wstring::npos);
+  EXPECT_TRUE(hasChild(box, L"msctls_progress32"));
+  // Cancel still ends the box by itself.
+  press(box, IDCANCEL);
+  const auto ended = reinterpret_cast<HANDLE>(progress->endEvent().native);
+  EXPECT_EQ(::WaitForSingleObject(ended, 15000), WAIT_OBJECT_0);
+  progress->close();
+  progress->setHint("too late");  // of no account once closed
 }
 
 TEST_F(TaskDialogBoxes, EveryWayOfDismissingTheErrorBoxEndsIt) {

@@ -1,12 +1,17 @@
 """The scan on Windows as a user meets it: progress box, question, answer, browser."""
 
+import os
 import time
 import unittest
 
 from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
                           start_helper, wait_until)
+from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
+# The build's silence before the progress box shows a hint (a test build
+# shortens it); the build passes it through the test's environment.
+HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
 
 
 class ScanFlow(ScannerTest):
@@ -240,3 +245,40 @@ class ScanFlow(ScannerTest):
 
 if __name__ == '__main__':
     unittest.main()
+
+
+class SilenceHint(ScannerTest):
+
+    def wait_for_hint(self, scanner, started):
+        """The progress box once it shows a second line, which must not come
+        before the silence has lasted the build's delay."""
+        def with_hint():
+            box = scanner.wait_for_progress()
+            return box if len(box.labels) > 1 else None
+        progress = wait_until(with_hint, HINT_DELAY + 15, 'the hint in the progress box')
+        self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
+        description, hint = progress.labels
+        self.assertEqual(description, 'Scanning for Halcyonix...')
+        self.assertIn('UDP port 38733', hint)
+        if only_loopback():  # the interfaces as Windows (Wine) lists them
+            self.assertTrue(hint.startswith(NOT_CONNECTED_HINT), hint)
+        # The bar and Cancel stay, and Cancel still has the keys.
+        self.assertEqual(progress.progress_bars, 1)
+        self.assertEqual(progress.buttons, ['Cancel'])
+        self.assertEqual(progress.title, WINDOW_TITLE)
+        return progress
+
+    def test_a_hint_joins_the_progress_box_and_a_broadcast_still_leads_to_the_question(self):
+        started = time.monotonic()
+        scanner = self.start()
+        self.wait_for_hint(scanner, started)
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
+        question = scanner.wait_for_question()
+        question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    def test_cancel_after_the_hint_ends_the_run_at_once(self):
+        started = time.monotonic()
+        scanner = self.start()
+        self.wait_for_hint(scanner, started).press('escape')
+        self.assert_ended_quietly(scanner)

@@ -1,0 +1,46 @@
+#include "diagnosis/ufw.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace scanner {
+namespace {
+
+TEST(UfwEnabled, ReadsTheLastEnabledAssignment) {
+  struct Case {
+    const char* configuration;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"ENABLED=yes\n", true},
+      {"ENABLED=no\n", false},
+      {"", false},
+      {"ENABLED=\"yes\"\n", true},
+      {"ENABLED='yes'\n", true},
+      {"ENABLED=\"no\"\n", false},
+      {"ENABLED=\"yes'\n", false},
+      {"# ENABLED=yes\nENABLED=no\n", false},
+      {"# /etc/ufw/ufw.conf\n#\n\n# Set to yes to start on boot.\nENABLED=yes\n\nLOGLEVEL=low\n", true},
+      {"LOGLEVEL=low\nNOT_ENABLED=yes\n", false},
+      {"ENABLED=yes\nENABLED=no\n", false},
+      {"ENABLED=no\nENABLED=yes", true},
+      {"  ENABLED=yes  \r\n", true},
+      {"ENABLED=YES\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ufwEnabled(c.configuration), c.enabled) << '"' << c.configuration << '"';
+  }
+}
+
+TEST(UfwEnabledAt, ReadsTheFileAndTakesAMissingOneAsOff) {
+  const std::string path = ::testing::TempDir() + "ufw_enabled_at_test.conf";
+  std::ofstream(path, std::ios::binary) << "LOGLEVEL=low\nENABLED=yes\n";
+  EXPECT_TRUE(ufwEnabledAt(path));
+  std::remove(path.c_str());
+  EXPECT_FALSE(ufwEnabledAt(path));
+  EXPECT_FALSE(ufwEnabledAt(::testing::TempDir() + "no-such-folder/ufw.conf"));
+}
+
+}  // namespace
+}  // namespace scanner
