@@ -4,6 +4,7 @@
 // this interface for each desktop.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 #include "system/wait.h"
 
 namespace scanner::dialogs {
+
+// The least address space in which the facility can show every box; 0 when
+// it needs no more than the program itself. Below it the toolkit may fail
+// where it cannot report why.
+std::uint64_t leastAddressSpace();
 
 // Starts the facility's set-up in the background so that the first box
 // appears sooner; optional, never blocks.

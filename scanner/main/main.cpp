@@ -25,24 +25,14 @@
 namespace scanner {
 namespace {
 
-// The least address space in which the boxes' toolkit starts and shows
-// every box: below it, GTK's and its libraries' failures to allocate end the
-// process by SIGSEGV (GLib's logging of the failure recursing until the stack
-// overflows, fontconfig freeing what it never made) before anything can be
-// reported, or GLib's fatal stop for a thread it cannot start. Measured with
-// GTK 3.24: about 220 MiB on X, about 650 MiB on Wayland (mostly reserved,
-// not used: malloc's 64 MiB per arena, and more threads there); the larger,
-// with margin, holds for both.
-constexpr std::uint64_t kLeastAddressSpace = 768 * 1024 * 1024;
-
 // Why the process cannot run in the address space it was given, if so.
 std::optional<std::string> addressSpaceShortfall() {
   const auto limit = addressSpaceLimit();
-  if (!limit || *limit >= kLeastAddressSpace) return std::nullopt;
+  const std::uint64_t least = dialogs::leastAddressSpace();
+  if (!limit || *limit >= least) return std::nullopt;
   constexpr std::uint64_t kMiB = 1024 * 1024;
   return "the address space is limited to " + std::to_string(*limit / kMiB) +
-         " MiB (ulimit -v); the boxes need at least " +
-         std::to_string(kLeastAddressSpace / kMiB) + " MiB";
+         " MiB (ulimit -v); the boxes need at least " + std::to_string(least / kMiB) + " MiB";
 }
 
 // How a run ends: quietly, or with the fatal stop and its report.

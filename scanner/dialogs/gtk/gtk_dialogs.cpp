@@ -217,6 +217,15 @@ std::string validUtf8(const std::string& text) {
 
 }  // namespace
 
+// GTK and its libraries end the process by SIGSEGV when they cannot
+// allocate (GLib's logging of the failure recursing until the stack
+// overflows, fontconfig freeing what it never made) before anything can be
+// reported, or by GLib's fatal stop for a thread it cannot start. Measured
+// with GTK 3.24: about 220 MiB on X, about 650 MiB on Wayland (mostly
+// reserved, not used: malloc's 64 MiB per arena, and more threads there);
+// the larger, with margin, holds for both.
+std::uint64_t leastAddressSpace() { return std::uint64_t{768} * 1024 * 1024; }
+
 void prepare() { UiThread::start(); }
 
 // The boxes are windows of this process and go with it; the accessibility

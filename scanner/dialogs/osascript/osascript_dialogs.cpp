@@ -163,6 +163,9 @@ std::string guardMilliseconds() {
 
 }  // namespace
 
+// The boxes are helper processes of their own: the program needs no more.
+std::uint64_t leastAddressSpace() { return 0; }
+
 void prepare() {}
 
 void endAll() { terminateAllHelpers(); }

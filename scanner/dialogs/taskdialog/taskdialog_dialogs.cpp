@@ -80,6 +80,9 @@ class ErrorRun : public BoxRun {
 
 }  // namespace
 
+// The boxes are the system's own dialogs, which need no floor of their own.
+std::uint64_t leastAddressSpace() { return 0; }
+
 void prepare() {
   // The Common Controls are loaded now rather than with the first box.
   (void)taskDialogIndirect();
