@@ -3,11 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <exception>
 #include <string>
-#include <thread>
 
-#include "system/thread_name.h"
+#include "system/detached_thread.h"
 
 namespace scanner {
 
@@ -21,18 +19,14 @@ std::optional<Failure> watchEndRequests(EndRequestHandler onRequest) {
   if (const int error = ::pthread_sigmask(SIG_BLOCK, &requests, nullptr); error != 0) {
     return Failure{"requests to end cannot be held back: " + errorText(error)};
   }
-  try {
-    std::thread([requests, onRequest] {
-      nameThisThread("end-requests");
-      int request = 0;
-      while (::sigwait(&requests, &request) != 0) {
-      }
-      onRequest();
-    }).detach();
-  } catch (const std::exception& error) {  // no thread to be had: std::system_error
-    return Failure{std::string("no thread to wait for requests to end: ") + error.what()};
-  }
-  return std::nullopt;
+  auto failure = startDetachedThread("end-requests", [requests, onRequest] {
+    int request = 0;
+    while (::sigwait(&requests, &request) != 0) {
+    }
+    onRequest();
+  });
+  if (failure) failure->text = "no thread to wait for requests to end: " + failure->text;
+  return failure;
 }
 
 }  // namespace scanner
