@@ -93,12 +93,14 @@ class UiThread {
   // Runs `task` on the UI thread and returns once it has run (true), or once
   // the display is lost (false).
   bool run(std::function<void()> task) {
-    Outcome<bool> done;
-    post([&] {
+    // Shared with the task: a wait that ends early, at a breakdown, leaves
+    // the task something to settle.
+    auto done = std::make_shared<Outcome<bool>>();
+    post([done, task = std::move(task)] {
       task();
-      done.settle(true);
+      done->settle(true);
     });
-    return done.wait().has_value();
+    return done->wait().has_value();
   }
 
  private:
@@ -235,17 +237,18 @@ void endAll() { removeOwnSocketFiles(); }
 void showError(const std::string& text) {
   auto ui = UiThread::get();
   if (!ui) return;
-  Outcome<bool> dismissed;
-  ui.value()->post([&dismissed, headline = validUtf8(text)] {
+  // Shared with the box: it may be dismissed after a breakdown ended the wait.
+  auto dismissed = std::make_shared<Outcome<bool>>();
+  ui.value()->post([dismissed, headline = validUtf8(text)] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
-    onSignal<gint>(dialog, "response", [dialog, &dismissed](gint) {
+    onSignal<gint>(dialog, "response", [dialog, dismissed](gint) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      dismissed.settle(true);
+      dismissed->settle(true);
     });
     presentBox(dialog);
   });
-  dismissed.wait();
+  dismissed->wait();
 }
 
 // Touched only on the UI thread, but for the end event's pipe.
@@ -389,11 +392,12 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 bool ask(const Question& question) {
   auto ui = UiThread::get();
   if (!ui) return false;
-  Outcome<bool> answered;
+  // Shared with the box: it may be answered after a breakdown ended the wait.
+  auto answered = std::make_shared<Outcome<bool>>();
   const Question valid{validUtf8(question.title),   validUtf8(question.textBeforeName),
                        validUtf8(question.name),    validUtf8(question.textAfterName),
                        validUtf8(question.okLabel), validUtf8(question.cancelLabel)};
-  ui.value()->post([&answered, q = valid] {
+  ui.value()->post([answered, q = valid] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, q.title,
                                          questionMessage(q, q.name));
     gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
@@ -402,14 +406,14 @@ bool ask(const Question& question) {
     fitQuestionMessage(dialog, q);
     // Yes becomes the default, and looks it, once it may answer.
     guardYes(dialog, okButton);
-    onSignal<gint>(dialog, "response", [dialog, &answered](gint response) {
+    onSignal<gint>(dialog, "response", [dialog, answered](gint response) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered.settle(response == GTK_RESPONSE_OK);
+      answered->settle(response == GTK_RESPONSE_OK);
     });
     presentBox(dialog);
   });
-  return answered.wait().value_or(false);  // a lost display is no Yes
+  return answered->wait().value_or(false);  // a lost display is no Yes
 }
 
 }  // namespace scanner::dialogs
