@@ -45,7 +45,9 @@ std::vector<char32_t> visibleCharacters(std::string_view bytes, std::size_t& ope
 
 // Every run of two or more blank-looking characters as one space, so that
 // no padding can hide or push away what follows. Bidirectional controls
-// inside a run neither end it nor are dropped: the isolation needs them.
+// inside a run neither end it nor are dropped: the isolation needs them. A
+// mark that draws nothing belongs to the blank it stands on and is dropped,
+// so that it can neither end a run nor pad one.
 std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
   std::vector<char32_t> out;
   out.reserve(in.size());
@@ -56,12 +58,11 @@ std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
     }
     std::size_t blanks = 0;
     std::size_t end = at;
-    for (std::size_t i = at; i < in.size() && (isBlankLooking(in[i]) || isBidiControl(in[i]));
+    for (std::size_t i = at;
+         i < in.size() && (isBlankLooking(in[i]) || isBidiControl(in[i]) || isInvisibleMark(in[i]));
          ++i) {
-      if (isBlankLooking(in[i])) {
-        ++blanks;
-        end = i + 1;
-      }
+      if (!isBidiControl(in[i])) end = i + 1;
+      if (isBlankLooking(in[i])) ++blanks;
     }
     out.push_back(blanks == 1 ? in[at] : U' ');
     for (std::size_t i = at + 1; i < end; ++i) {
@@ -112,21 +113,77 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
   return out;
 }
 
+constexpr char32_t kZeroWidthSpace = U'\u200B';
+
+// `text` with a line break allowed at least every kMaxClustersWithoutBreak
+// clusters: a renderer lays a run it may not break out again for every place
+// it tries to end a line, which for a long word costs time that grows with
+// the square of its length. Where a break is due, a zero-width space goes
+// between two clusters that do not end or start with a blank (so that it
+// makes no run of blanks), or a lone blank that allows no break gives way to
+// one that does and looks the same: a space for a spacing blank, a zero-width
+// space for an invisible one. Bidirectional marks and controls, and signs that
+// span what follows them, stay as they are; the break then waits for the next
+// place.
+std::string withBreakOpportunities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / kMaxClustersWithoutBreak * 3);
+  std::size_t unbroken = 0;  // clusters since the last place a line may break
+  bool afterBlank = false;   // the last character shown, bidi controls aside, is blank-looking
+  std::size_t start = 0;
+  for (const std::size_t end : clusterEnds(text)) {
+    const std::string_view cluster = text.substr(start, end - start);
+    start = end;
+    std::size_t at = 0;
+    const char32_t first = decodeOne(cluster, at);
+    const bool lone = at == cluster.size();
+    if (lone && isBidiControl(first)) {
+      out += cluster;
+      continue;
+    }
+    if (allowsLineBreak(first)) {
+      unbroken = 0;
+    } else if (unbroken >= kMaxClustersWithoutBreak) {
+      if (!isBlankLooking(first) && !afterBlank) {
+        appendUtf8(out, kZeroWidthSpace);
+        unbroken = 0;
+      } else if (lone && isBlankLooking(first) && !canReorder(first) && first != U'\u200E' &&
+                 !isPrepended(first)) {
+        appendUtf8(out, isSpacingBlank(first) ? U' ' : kZeroWidthSpace);
+        unbroken = 0;
+        afterBlank = true;
+        continue;
+      }
+    }
+    out += cluster;
+    if (!allowsLineBreak(first)) ++unbroken;
+    char32_t last = first;
+    while (at < cluster.size()) last = decodeOne(cluster, at);
+    afterBlank = isBlankLooking(last);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string isolatedForDisplay(std::string_view bytes) {
   std::size_t openIsolates = 0;
-  // Runs are collapsed last: what capping drops may leave two blanks side by side.
+  // Runs are collapsed after capping, as what capping drops may leave two
+  // blanks side by side; breaks are added last, as the zero-width space is
+  // itself blank-looking.
   const std::vector<char32_t> shown =
       collapseBlankRuns(capClusters(visibleCharacters(bytes, openIsolates)));
-  std::string out;
-  out.reserve(bytes.size() + 16);
+  std::string text;
+  text.reserve(bytes.size() + 16);
+  for (const char32_t c : shown) appendUtf8(text, c);
+  text = withBreakOpportunities(text);
   // A name that cannot reorder anything is shown bare: fonts without the
   // isolates' glyphs would draw them as boxes around every plain name.
-  const bool isolated = std::any_of(shown.begin(), shown.end(), canReorder);
-  if (isolated) appendUtf8(out, kFirstStrongIsolate);
-  for (const char32_t c : shown) appendUtf8(out, c);
-  if (!isolated) return out;
+  if (!std::any_of(shown.begin(), shown.end(), canReorder)) return text;
+  std::string out;
+  out.reserve(text.size() + 3 * (openIsolates + 2));
+  appendUtf8(out, kFirstStrongIsolate);
+  out += text;
   for (; openIsolates > 0; --openIsolates) appendUtf8(out, kPopDirectionalIsolate);
   // The closing isolate also ends every embedding and override opened inside.
   appendUtf8(out, kPopDirectionalIsolate);

@@ -7,6 +7,11 @@ namespace scanner::dialogs {
 // modifier: joins the character before it into one grapheme cluster.
 bool isCombiningMark(char32_t c);
 
+// A combining mark that draws nothing (a Default_Ignorable_Code_Point of
+// category Mn: the grapheme joiner, the variation selectors, the Mongolian
+// free variation selectors, the Khmer inherent vowels).
+bool isInvisibleMark(char32_t c);
+
 // Draws nothing or only space: spaces of every width (Zs), format characters
 // (Cf: zero-width spaces and joiners, word joiner, BOM, bidirectional marks,
 // tags, ...), every default-ignorable code point (assigned or not: the Hangul
@@ -15,6 +20,16 @@ bool isCombiningMark(char32_t c);
 // are counted as marks instead, and the bidirectional embeddings, overrides
 // and isolates are not counted here: see isBidiControl().
 bool isBlankLooking(char32_t c);
+
+// A blank after which a line may break (line-breaking classes SP, BA and
+// ZW among the spaces): the space, the ogham space mark, the spaces U+2000
+// to U+200A but the figure space, the medium mathematical space, the
+// ideographic space and the zero-width space.
+bool allowsLineBreak(char32_t c);
+
+// Draws a space's width (general category Zs, and the braille blank); the
+// other blank-looking characters draw nothing.
+bool isSpacingBlank(char32_t c);
 
 // A bidirectional embedding, override or isolate, or the end of one.
 bool isBidiControl(char32_t c);
