@@ -115,21 +115,24 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
 
 constexpr char32_t kZeroWidthSpace = U'\u200B';
 
-// `text` with a line break allowed at least every kMaxClustersWithoutBreak
-// clusters: a renderer lays a run it may not break out again for every place
-// it tries to end a line, which for a long word costs time that grows with
-// the square of its length. Where a break is due, a zero-width space goes
-// between two clusters that do not end or start with a blank (so that it
-// makes no run of blanks), or a lone blank that allows no break gives way to
-// one that does and looks the same: a space for a spacing blank, a zero-width
-// space for an invisible one. Bidirectional marks and controls, and signs that
-// span what follows them, stay as they are; the break then waits for the next
-// place.
+// `text` with a place where a line may break at least every
+// kMaxClustersWithoutBreak clusters: a renderer lays a run it may not break
+// out again for every place it tries to end a line, which for a long word
+// costs time that grows with the square of its length. A space counts as
+// such a place only between two clusters that start with no punctuation
+// holding it (as Unicode's line breaking has it); a zero-width space always
+// does. Where a break is due, a zero-width space goes before the next
+// cluster but a space: it draws nothing, so even beside a blank it pads
+// nothing.
+// Bidirectional controls neither count nor take a break.
 std::string withBreakOpportunities(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / kMaxClustersWithoutBreak * 3);
-  std::size_t unbroken = 0;  // clusters since the last place a line may break
-  bool afterBlank = false;   // the last character shown, bidi controls aside, is blank-looking
+  std::size_t unbroken = 0;    // clusters since the last place a line may break
+  bool afterSpace = false;     // the last cluster, bidi controls aside, is a lone breaking space
+  bool spaceHeld = false;      // ... and the cluster before that space holds it
+  bool lastHolds = false;      // the last cluster starts with punctuation that holds a space
+  bool afterZeroWidth = false; // the last cluster, bidi controls aside, is a zero-width space
   std::size_t start = 0;
   for (const std::size_t end : clusterEnds(text)) {
     const std::string_view cluster = text.substr(start, end - start);
@@ -141,25 +144,18 @@ std::string withBreakOpportunities(std::string_view text) {
       out += cluster;
       continue;
     }
-    if (allowsLineBreak(first)) {
+    if (afterZeroWidth || (afterSpace && !spaceHeld && !holdsSpaceBeside(first))) unbroken = 0;
+    const bool space = lone && allowsLineBreak(first);  // whether it breaks, the next cluster tells
+    if (unbroken >= kMaxClustersWithoutBreak && !space) {
+      appendUtf8(out, kZeroWidthSpace);
       unbroken = 0;
-    } else if (unbroken >= kMaxClustersWithoutBreak) {
-      if (!isBlankLooking(first) && !afterBlank) {
-        appendUtf8(out, kZeroWidthSpace);
-        unbroken = 0;
-      } else if (lone && isBlankLooking(first) && !canReorder(first) && first != U'\u200E' &&
-                 !isPrepended(first)) {
-        appendUtf8(out, isSpacingBlank(first) ? U' ' : kZeroWidthSpace);
-        unbroken = 0;
-        afterBlank = true;
-        continue;
-      }
     }
     out += cluster;
-    if (!allowsLineBreak(first)) ++unbroken;
-    char32_t last = first;
-    while (at < cluster.size()) last = decodeOne(cluster, at);
-    afterBlank = isBlankLooking(last);
+    ++unbroken;
+    spaceHeld = lastHolds;
+    afterSpace = space;
+    lastHolds = holdsSpaceBeside(first);
+    afterZeroWidth = lone && first == kZeroWidthSpace;
   }
   return out;
 }

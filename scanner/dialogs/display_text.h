@@ -35,9 +35,9 @@ inline constexpr std::size_t kMaxClustersWithoutBreak = 24;
 // kMaxJoinersPerCluster joiners, and a Hangul syllable keeps at most
 // kMaxJamoPerCluster letters. A run of more than kMaxClustersWithoutBreak
 // clusters without a place to break a line gets one that draws nothing
-// (U+200B, or a lone blank exchanged for one that allows a break) between
-// two clusters, so the name is shown as it is and wraps without hyphens; in
-// a joined script such a break also parts the letters' joining there.
+// (U+200B) between two clusters, so the name is shown as it is and wraps
+// without hyphens; in a joined script such a break also parts the letters'
+// joining there.
 std::string isolatedForDisplay(std::string_view bytes);
 
 // The visible mark that ends a shortened name: U+2026.

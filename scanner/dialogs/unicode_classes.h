@@ -27,9 +27,11 @@ bool isBlankLooking(char32_t c);
 // ideographic space and the zero-width space.
 bool allowsLineBreak(char32_t c);
 
-// Draws a space's width (general category Zs, and the braille blank); the
-// other blank-looking characters draw nothing.
-bool isSpacingBlank(char32_t c);
+// Punctuation that keeps a space beside it from allowing a line break, in
+// one order or the other: opening and closing brackets and quotes, the
+// exclamation and question marks, the separators of numbers (. , : ;) and
+// the slash (line-breaking classes OP, QU, CL, CP, B2, EX, IS and SY).
+bool holdsSpaceBeside(char32_t c);
 
 // A bidirectional embedding, override or isolate, or the end of one.
 bool isBidiControl(char32_t c);
