@@ -122,9 +122,8 @@ constexpr char32_t kZeroWidthSpace = U'\u200B';
 // such a place only between two clusters that start with no punctuation
 // holding it (as Unicode's line breaking has it); a zero-width space always
 // does. Where a break is due, a zero-width space goes before the next
-// cluster but a space: it draws nothing, so even beside a blank it pads
-// nothing.
-// Bidirectional controls neither count nor take a break.
+// cluster that is not a space: it draws nothing, so even beside a blank it
+// pads nothing. Bidirectional controls neither count nor take a break.
 std::string withBreakOpportunities(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / kMaxClustersWithoutBreak * 3);

@@ -162,7 +162,6 @@ bool allowsLineBreak(char32_t c) {
 
 bool holdsSpaceBeside(char32_t c) { return inRanges(kHoldingPunctuation, c); }
 
-
 bool isBidiControl(char32_t c) {
   return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
