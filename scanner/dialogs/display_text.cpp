@@ -115,8 +115,26 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
 
 constexpr char32_t kZeroWidthSpace = U'\u200B';
 
+// The characters of `cluster` that a renderer may take for clusters of their
+// own: all but marks, joiners, what continues a cluster and the later letters
+// of a Hangul syllable. A chain joined by U+200D counts each of its links.
+std::size_t partsOf(std::string_view cluster) {
+  std::size_t parts = 0;
+  char32_t previous = 0;
+  for (std::size_t at = 0; at < cluster.size();) {
+    const char32_t c = decodeOne(cluster, at);
+    if (!isClusterMark(c) && c != kZeroWidthJoiner && !continuesCluster(c) &&
+        !jamoJoins(jamoOf(previous), jamoOf(c))) {
+      ++parts;
+    }
+    previous = c;
+  }
+  return parts;
+}
+
 // `text` with a place where a line may break at least every
-// kMaxClustersWithoutBreak clusters: a renderer lays a run it may not break
+// kMaxClustersWithoutBreak clusters, counted as partsOf() counts them and
+// whole clusters kept together: a renderer lays a run it may not break
 // out again for every place it tries to end a line, which for a long word
 // costs time that grows with the square of its length. A space counts as
 // such a place only between two clusters that start with no punctuation
@@ -127,7 +145,7 @@ constexpr char32_t kZeroWidthSpace = U'\u200B';
 std::string withBreakOpportunities(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / kMaxClustersWithoutBreak * 3);
-  std::size_t unbroken = 0;    // clusters since the last place a line may break
+  std::size_t unbroken = 0;    // cluster parts since the last place a line may break
   bool afterSpace = false;     // the last cluster, bidi controls aside, is a lone breaking space
   bool spaceHeld = false;      // ... and the cluster before that space holds it
   bool lastHolds = false;      // the last cluster starts with punctuation that holds a space
@@ -145,12 +163,13 @@ std::string withBreakOpportunities(std::string_view text) {
     }
     if (afterZeroWidth || (afterSpace && !spaceHeld && !holdsSpaceBeside(first))) unbroken = 0;
     const bool space = lone && allowsLineBreak(first);  // whether it breaks, the next cluster tells
-    if (unbroken >= kMaxClustersWithoutBreak && !space) {
+    const std::size_t parts = partsOf(cluster);
+    if (unbroken > 0 && unbroken + parts > kMaxClustersWithoutBreak && !space) {
       appendUtf8(out, kZeroWidthSpace);
       unbroken = 0;
     }
     out += cluster;
-    ++unbroken;
+    unbroken += parts;
     spaceHeld = lastHolds;
     afterSpace = space;
     lastHolds = holdsSpaceBeside(first);

@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                  ZWSP + "ii"},
         Case{"clusters_are_counted_not_characters", repeated("e\u0301", kMaxClustersWithoutBreak + 1),
              repeated("e\u0301", kMaxClustersWithoutBreak) + ZWSP + "e\u0301"},
+        Case{"each_link_of_a_joined_chain_counts",
+             repeated("\U0001F600\u200D\U0001F600", kMaxClustersWithoutBreak / 2 + 1),
+             repeated("\U0001F600\u200D\U0001F600", kMaxClustersWithoutBreak / 2) + ZWSP +
+                 "\U0001F600\u200D\U0001F600"},
         Case{"emoji_sequences_stay_whole", repeated("\u2764\uFE0F", kMaxClustersWithoutBreak + 1),
              repeated("\u2764\uFE0F", kMaxClustersWithoutBreak) + ZWSP + "\u2764\uFE0F"},
         Case{"the_isolates_do_not_count", repeated("\u05D0", kMaxClustersWithoutBreak + 1),
