@@ -157,7 +157,7 @@ std::string withBreakOpportunities(std::string_view text) {
     std::size_t at = 0;
     const char32_t first = decodeOne(cluster, at);
     const bool lone = at == cluster.size();
-    if (lone && isBidiControl(first)) {
+    if (isBidiControl(first)) {  // with whatever marks it carries
       out += cluster;
       continue;
     }

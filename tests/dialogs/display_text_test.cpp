@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
              repeated("a\u00A0", kMaxClustersWithoutBreak / 2) + ZWSP + "a\u00A0"},
         Case{"a_break_may_go_before_a_bidi_mark", UNBROKEN + "\u200Fb",
              UNBROKEN + ZWSP + "\u200Fb", true},
+        Case{"a_bidi_control_carrying_a_mark_takes_no_break", UNBROKEN + "\u202A\u034F x",
+             UNBROKEN + "\u202A\u034F x", true},
         Case{"spaced_words_are_kept", repeated("Lab 3 ", 20), repeated("Lab 3 ", 20)},
         // A space beside some punctuation allows no break either.
         Case{"a_space_before_a_closing_bracket_is_no_break", repeated("ab )", 7),
