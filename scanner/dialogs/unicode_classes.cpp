@@ -155,10 +155,7 @@ bool isInvisibleMark(char32_t c) { return inRanges(kInvisibleMarks, c); }
 
 bool isBlankLooking(char32_t c) { return inRanges(kBlankLooking, c); }
 
-bool allowsLineBreak(char32_t c) {
-  return c == U' ' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200B' && c != U'\u2007') ||
-         c == U'\u205F' || c == U'\u3000';
-}
+bool allowsLineBreak(char32_t c) { return c == U' ' || c == U'\u200B'; }
 
 bool holdsSpaceBeside(char32_t c) { return inRanges(kHoldingPunctuation, c); }
 

@@ -21,10 +21,9 @@ bool isInvisibleMark(char32_t c);
 // and isolates are not counted here: see isBidiControl().
 bool isBlankLooking(char32_t c);
 
-// A blank after which a line may break (line-breaking classes SP, BA and
-// ZW among the spaces): the space, the ogham space mark, the spaces U+2000
-// to U+200A but the figure space, the medium mathematical space, the
-// ideographic space and the zero-width space.
+// A blank after which a line may break whatever letter precedes it: the
+// space and the zero-width space (line-breaking classes SP and ZW; the other
+// spaces, of class BA, allow no break after a Hebrew letter).
 bool allowsLineBreak(char32_t c);
 
 // Punctuation that keeps a space beside it from allowing a line break, in
