@@ -162,7 +162,9 @@ std::string withBreakOpportunities(std::string_view text) {
       continue;
     }
     if (afterZeroWidth || (afterSpace && !spaceHeld && !holdsSpaceBeside(first))) unbroken = 0;
-    const bool space = lone && allowsLineBreak(first);  // whether it breaks, the next cluster tells
+    // Whether a line may break after a space, the next cluster tells; before
+    // one that carries marks, a zero-width space allows no break either.
+    const bool space = allowsLineBreak(first);
     const std::size_t parts = partsOf(cluster);
     if (unbroken > 0 && unbroken + parts > kMaxClustersWithoutBreak && !space) {
       appendUtf8(out, kZeroWidthSpace);
@@ -171,7 +173,7 @@ std::string withBreakOpportunities(std::string_view text) {
     out += cluster;
     unbroken += parts;
     spaceHeld = lastHolds;
-    afterSpace = space;
+    afterSpace = lone && space;
     lastHolds = holdsSpaceBeside(first);
     afterZeroWidth = lone && first == kZeroWidthSpace;
   }

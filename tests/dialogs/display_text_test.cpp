@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
              UNBROKEN + "\u202A\u034F x", true},
         Case{"other_spaces_do_not_count_as_breaks", repeated("\u05D0\u2003", 13),
              repeated("\u05D0\u2003", 12) + ZWSP + "\u05D0\u2003", true},
+        Case{"no_break_goes_before_a_space_that_carries_a_mark", UNBROKEN + " \u0360ab",
+             UNBROKEN + " \u0360" + ZWSP + "ab"},
         Case{"spaced_words_are_kept", repeated("Lab 3 ", 20), repeated("Lab 3 ", 20)},
         // A space beside some punctuation allows no break either.
         Case{"a_space_before_a_closing_bracket_is_no_break", repeated("ab )", 7),
