@@ -45,7 +45,9 @@ std::vector<char32_t> visibleCharacters(std::string_view bytes, std::size_t& ope
 
 // Every run of two or more blank-looking characters as one space, so that
 // no padding can hide or push away what follows. Bidirectional controls
-// inside a run neither end it nor are dropped: the isolation needs them.
+// inside a run neither end it nor are dropped: the isolation needs them. A
+// mark that draws nothing belongs to the blank it stands on and is dropped,
+// so that it can neither end a run nor pad one.
 std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
   std::vector<char32_t> out;
   out.reserve(in.size());
@@ -56,12 +58,11 @@ std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
     }
     std::size_t blanks = 0;
     std::size_t end = at;
-    for (std::size_t i = at; i < in.size() && (isBlankLooking(in[i]) || isBidiControl(in[i]));
+    for (std::size_t i = at;
+         i < in.size() && (isBlankLooking(in[i]) || isBidiControl(in[i]) || isInvisibleMark(in[i]));
          ++i) {
-      if (isBlankLooking(in[i])) {
-        ++blanks;
-        end = i + 1;
-      }
+      if (!isBidiControl(in[i])) end = i + 1;
+      if (isBlankLooking(in[i])) ++blanks;
     }
     out.push_back(blanks == 1 ? in[at] : U' ');
     for (std::size_t i = at + 1; i < end; ++i) {
@@ -112,21 +113,93 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
   return out;
 }
 
+constexpr char32_t kZeroWidthSpace = U'\u200B';
+
+// The characters of `cluster` that a renderer may take for clusters of their
+// own: all but marks, joiners, what continues a cluster and the later letters
+// of a Hangul syllable. A chain joined by U+200D counts each of its links.
+std::size_t partsOf(std::string_view cluster) {
+  std::size_t parts = 0;
+  char32_t previous = 0;
+  for (std::size_t at = 0; at < cluster.size();) {
+    const char32_t c = decodeOne(cluster, at);
+    if (!isClusterMark(c) && c != kZeroWidthJoiner && !continuesCluster(c) &&
+        !jamoJoins(jamoOf(previous), jamoOf(c))) {
+      ++parts;
+    }
+    previous = c;
+  }
+  return parts;
+}
+
+// `text` with a place where a line may break at least every
+// kMaxClustersWithoutBreak clusters, counted as partsOf() counts them and
+// whole clusters kept together: a renderer lays a run it may not break
+// out again for every place it tries to end a line, which for a long word
+// costs time that grows with the square of its length. A space counts as
+// such a place only between two clusters that start with no punctuation
+// holding it (as Unicode's line breaking has it); a zero-width space always
+// does. Where a break is due, a zero-width space goes before the next
+// cluster that is not a space: it draws nothing, so even beside a blank it
+// pads nothing. Bidirectional controls neither count nor take a break.
+std::string withBreakOpportunities(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / kMaxClustersWithoutBreak * 3);
+  std::size_t unbroken = 0;    // cluster parts since the last place a line may break
+  bool afterSpace = false;     // the last cluster, bidi controls aside, is a lone breaking space
+  bool spaceHeld = false;      // ... and the cluster before that space holds it
+  bool lastHolds = false;      // the last cluster starts with punctuation that holds a space
+  bool afterZeroWidth = false; // the last cluster, bidi controls aside, is a zero-width space
+  std::size_t start = 0;
+  for (const std::size_t end : clusterEnds(text)) {
+    const std::string_view cluster = text.substr(start, end - start);
+    start = end;
+    std::size_t at = 0;
+    const char32_t first = decodeOne(cluster, at);
+    const bool lone = at == cluster.size();
+    if (isBidiControl(first)) {  // with whatever marks it carries
+      out += cluster;
+      continue;
+    }
+    if (afterZeroWidth || (afterSpace && !spaceHeld && !holdsSpaceBeside(first))) unbroken = 0;
+    // Whether a line may break after a space, the next cluster tells; before
+    // one that carries marks, a zero-width space allows no break either.
+    const bool space = allowsLineBreak(first);
+    const std::size_t parts = partsOf(cluster);
+    if (unbroken > 0 && unbroken + parts > kMaxClustersWithoutBreak && !space) {
+      appendUtf8(out, kZeroWidthSpace);
+      unbroken = 0;
+    }
+    out += cluster;
+    unbroken += parts;
+    spaceHeld = lastHolds;
+    afterSpace = lone && space;
+    lastHolds = holdsSpaceBeside(first);
+    afterZeroWidth = lone && first == kZeroWidthSpace;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string isolatedForDisplay(std::string_view bytes) {
   std::size_t openIsolates = 0;
-  // Runs are collapsed last: what capping drops may leave two blanks side by side.
+  // Runs are collapsed after capping, as what capping drops may leave two
+  // blanks side by side; breaks are added last, as the zero-width space is
+  // itself blank-looking.
   const std::vector<char32_t> shown =
       collapseBlankRuns(capClusters(visibleCharacters(bytes, openIsolates)));
-  std::string out;
-  out.reserve(bytes.size() + 16);
+  std::string text;
+  text.reserve(bytes.size() + 16);
+  for (const char32_t c : shown) appendUtf8(text, c);
+  text = withBreakOpportunities(text);
   // A name that cannot reorder anything is shown bare: fonts without the
   // isolates' glyphs would draw them as boxes around every plain name.
-  const bool isolated = std::any_of(shown.begin(), shown.end(), canReorder);
-  if (isolated) appendUtf8(out, kFirstStrongIsolate);
-  for (const char32_t c : shown) appendUtf8(out, c);
-  if (!isolated) return out;
+  if (!std::any_of(shown.begin(), shown.end(), canReorder)) return text;
+  std::string out;
+  out.reserve(text.size() + 3 * (openIsolates + 2));
+  appendUtf8(out, kFirstStrongIsolate);
+  out += text;
   for (; openIsolates > 0; --openIsolates) appendUtf8(out, kPopDirectionalIsolate);
   // The closing isolate also ends every embedding and override opened inside.
   appendUtf8(out, kPopDirectionalIsolate);

@@ -16,6 +16,11 @@ inline constexpr std::size_t kMaxJoinersPerCluster = 3;
 // The most Hangul letters kept in one syllable: old Hangul's longest.
 inline constexpr std::size_t kMaxJamoPerCluster = 6;
 
+// The most grapheme clusters shown in a row without a place where a line may
+// break: longer than real words, short enough that laying out a long name
+// costs about what laying out spaced text does.
+inline constexpr std::size_t kMaxClustersWithoutBreak = 24;
+
 // Returns `bytes` as valid UTF-8 to be embedded in a left-to-right sentence:
 // invalid bytes become U+FFFD, control characters and line or paragraph
 // separators become visible marks (U+2400 to U+2421, or U+FFFD), and a name
@@ -23,11 +28,16 @@ inline constexpr std::size_t kMaxJamoPerCluster = 6;
 // between U+2068 and U+2069 with every bidirectional isolate it opens closed
 // inside, so nothing in it can reorder or break the text around it; any
 // other name is shown without them. So that it cannot hide or push away the text after it, a
-// run of two or more blank-looking characters becomes one space, a character
-// keeps at most kMaxMarksPerCluster combining marks (and characters
-// prepended to it), a chain of characters
-// joined by U+200D is broken after kMaxJoinersPerCluster joiners, and a
-// Hangul syllable keeps at most kMaxJamoPerCluster letters.
+// run of two or more blank-looking characters becomes one space (marks that
+// draw nothing on a blank are dropped with it), a character keeps at most
+// kMaxMarksPerCluster combining marks (and characters prepended to it), a
+// chain of characters joined by U+200D is broken after
+// kMaxJoinersPerCluster joiners, and a Hangul syllable keeps at most
+// kMaxJamoPerCluster letters. A run of more than kMaxClustersWithoutBreak
+// clusters without a place to break a line gets one that draws nothing
+// (U+200B) between two clusters, so the name is shown as it is and wraps
+// without hyphens; in a joined script such a break also parts the letters'
+// joining there.
 std::string isolatedForDisplay(std::string_view bytes);
 
 // The visible mark that ends a shortened name: U+2026.

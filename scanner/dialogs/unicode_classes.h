@@ -7,6 +7,11 @@ namespace scanner::dialogs {
 // modifier: joins the character before it into one grapheme cluster.
 bool isCombiningMark(char32_t c);
 
+// A combining mark that draws nothing (a Default_Ignorable_Code_Point of
+// category Mn: the grapheme joiner, the variation selectors, the Mongolian
+// free variation selectors, the Khmer inherent vowels).
+bool isInvisibleMark(char32_t c);
+
 // Draws nothing or only space: spaces of every width (Zs), format characters
 // (Cf: zero-width spaces and joiners, word joiner, BOM, bidirectional marks,
 // tags, ...), every default-ignorable code point (assigned or not: the Hangul
@@ -15,6 +20,17 @@ bool isCombiningMark(char32_t c);
 // are counted as marks instead, and the bidirectional embeddings, overrides
 // and isolates are not counted here: see isBidiControl().
 bool isBlankLooking(char32_t c);
+
+// A blank after which a line may break whatever letter precedes it: the
+// space and the zero-width space (line-breaking classes SP and ZW; the other
+// spaces, of class BA, allow no break after a Hebrew letter).
+bool allowsLineBreak(char32_t c);
+
+// Punctuation that keeps a space beside it from allowing a line break, in
+// one order or the other: opening and closing brackets and quotes, the
+// exclamation and question marks, the separators of numbers (. , : ;) and
+// the slash (line-breaking classes OP, QU, CL, CP, B2, EX, IS and SY).
+bool holdsSpaceBeside(char32_t c);
 
 // A bidirectional embedding, override or isolate, or the end of one.
 bool isBidiControl(char32_t c);

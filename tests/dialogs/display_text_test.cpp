@@ -12,6 +12,11 @@ using namespace std::string_literals;
 
 const std::string FSI = "\u2068";
 const std::string PDI = "\u2069";
+const std::string ZWSP = "\u200B";
+// The imitated sentence an attacker puts before padding.
+const std::string IMITATION = "Lab 3' at 192.168.1.1. Would you like to visit it now?";
+// A run of clusters of the longest length shown without a break.
+const std::string UNBROKEN = repeated("W", kMaxClustersWithoutBreak);
 
 struct Case {
   const char* what;
@@ -78,6 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
              "Lab 3"},
         Case{"variation_selectors_stay_with_their_emoji", "\u2764\uFE0F\u200D\U0001F525 x",
              "\u2764\uFE0F\u200D\U0001F525 x"},
+        // Marks that draw nothing belong to the blank they stand on.
+        Case{"invisible_marks_cannot_keep_padding_apart",
+             IMITATION + repeated("\u2003\u034F", 190) + "Ref", IMITATION + " Ref"},
+        Case{"every_invisible_mark_goes_with_its_blank",
+             "a \u034F \uFE00 \uFE0F \U000E0100 \U000E01EF \u180B \u180D \u180F \u17B4 \u17B5 b",
+             "a b"},
+        Case{"a_single_blank_loses_its_invisible_marks", "a\u2003\u034F\uFE0Fb", "a\u2003b"},
+        Case{"invisible_marks_after_bidi_controls_in_a_run_go_too", "a \u202E\u034F b",
+             "a \u202Eb", true},
+        Case{"invisible_marks_on_letters_stay", "a\u034Fb\uFE0E", "a\u034Fb\uFE0E"},
+        Case{"visible_marks_on_a_blank_stay", "a \u0301b", "a \u0301b"},
         Case{"controls_become_pictures_before_runs_are_counted", "a\t\tb", "a\u2409\u2409b"},
         Case{"bidi_controls_in_a_run_are_kept_behind_its_space", "a \u202E \u2067 b",
              "a \u202E\u2067b\u2069", true},
@@ -115,7 +131,51 @@ INSTANTIATE_TEST_SUITE_P(
              "a\u0301\u0301\u0301\u200C\u0301\u200C"},
         Case{"what_capping_drops_cannot_leave_two_blanks_side_by_side",
              repeated("\u1100", kMaxJamoPerCluster) + "\u200D\u1100 x",
-             repeated("\u1100", kMaxJamoPerCluster) + " x"}),
+             repeated("\u1100", kMaxJamoPerCluster) + " x"},
+        // Long runs without a place to break a line: one that draws nothing.
+        Case{"a_word_of_the_longest_run_is_kept", UNBROKEN + " " + UNBROKEN,
+             UNBROKEN + " " + UNBROKEN},
+        Case{"a_longer_run_may_break_between_clusters", repeated("i", 2 * kMaxClustersWithoutBreak + 2),
+             repeated("i", kMaxClustersWithoutBreak) + ZWSP + repeated("i", kMaxClustersWithoutBreak) +
+                 ZWSP + "ii"},
+        Case{"clusters_are_counted_not_characters", repeated("e\u0301", kMaxClustersWithoutBreak + 1),
+             repeated("e\u0301", kMaxClustersWithoutBreak) + ZWSP + "e\u0301"},
+        Case{"each_link_of_a_joined_chain_counts",
+             repeated("\U0001F600\u200D\U0001F600", kMaxClustersWithoutBreak / 2 + 1),
+             repeated("\U0001F600\u200D\U0001F600", kMaxClustersWithoutBreak / 2) + ZWSP +
+                 "\U0001F600\u200D\U0001F600"},
+        Case{"emoji_sequences_stay_whole", repeated("\u2764\uFE0F", kMaxClustersWithoutBreak + 1),
+             repeated("\u2764\uFE0F", kMaxClustersWithoutBreak) + ZWSP + "\u2764\uFE0F"},
+        Case{"the_isolates_do_not_count", repeated("\u05D0", kMaxClustersWithoutBreak + 1),
+             repeated("\u05D0", kMaxClustersWithoutBreak) + ZWSP + "\u05D0", true},
+        Case{"a_break_may_go_before_a_no_break_space", UNBROKEN + "\u00A0x",
+             UNBROKEN + ZWSP + "\u00A0x"},
+        Case{"a_break_may_go_before_an_invisible_blank", UNBROKEN + "\u2060x",
+             UNBROKEN + ZWSP + "\u2060x"},
+        Case{"no_break_spaces_between_letters_cannot_hold_a_run_together",
+             repeated("a\u00A0", kMaxClustersWithoutBreak / 2 + 1),
+             repeated("a\u00A0", kMaxClustersWithoutBreak / 2) + ZWSP + "a\u00A0"},
+        Case{"a_break_may_go_before_a_bidi_mark", UNBROKEN + "\u200Fb",
+             UNBROKEN + ZWSP + "\u200Fb", true},
+        Case{"a_bidi_control_carrying_a_mark_takes_no_break", UNBROKEN + "\u202A\u034F x",
+             UNBROKEN + "\u202A\u034F x", true},
+        Case{"other_spaces_do_not_count_as_breaks", repeated("\u05D0\u2003", 13),
+             repeated("\u05D0\u2003", 12) + ZWSP + "\u05D0\u2003", true},
+        Case{"no_break_goes_before_a_space_that_carries_a_mark", UNBROKEN + " \u0360ab",
+             UNBROKEN + " \u0360" + ZWSP + "ab"},
+        Case{"spaced_words_are_kept", repeated("Lab 3 ", 20), repeated("Lab 3 ", 20)},
+        // A space beside some punctuation allows no break either.
+        Case{"a_space_before_a_closing_bracket_is_no_break", repeated("ab )", 7),
+             repeated("ab )", 6) + ZWSP + "ab )"},
+        Case{"a_space_after_an_opening_bracket_is_no_break", repeated("( ab", 7),
+             repeated("( ab", 6) + ZWSP + "( ab"},
+        Case{"a_space_before_a_full_stop_is_no_break", repeated("a .", 9),
+             repeated("a .", 8) + ZWSP + "a ."},
+        Case{"spaces_between_full_stops_are_no_break", repeated(". ", 13),
+             repeated(". ", 12) + ZWSP + ". "},
+        Case{"a_zero_width_space_is_a_break_beside_anything",
+             repeated(")" + ZWSP + "(", 13) + ZWSP + UNBROKEN,
+             repeated(")" + ZWSP + "(", 13) + ZWSP + UNBROKEN}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace

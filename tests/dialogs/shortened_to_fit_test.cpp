@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClusterCase{"prepended_signs_join_what_follows", {"\u0600\u0661", "\u0D4E\u0D15", "x"}},
         ClusterCase{"non_joiner_and_tags_extend",
                     {"\U0001F3F4\U000E0067\U000E0062\U000E007F", "a\u200Cb", "c"}},
-        ClusterCase{"isolates_and_pictures_stand_alone", {"\u2068", "a", "\u2069", "\u240A"}}));
+        ClusterCase{"isolates_and_pictures_stand_alone", {"\u2068", "a", "\u2069", "\u240A"}},
+        ClusterCase{"zero_width_spaces_stand_alone", {"a", "\u200B", "b\u0301", "\u200B", "c"}}));
 
 // Fits when at most `bytes` bytes long; counts its calls.
 struct ByteBudget {
@@ -90,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{"nested_isolates_and_embeddings_are_closed_innermost_first",
                   "\u2068a\u2067b\u202Bcdefghijklmn\u2069\u2069", 3 + 1 + 3 + 1 + 3 + 1 + 3 + 3 + 3 + 3,
                   "\u2068a\u2067b\u202Bc\u202C\u2069\u2069" + E},
+        ShortCase{"a_break_added_to_a_long_word_is_a_place_to_cut",
+                  "abcd\u200Befgh", 4 + 3 + 3, "abcd\u200B" + E},
         ShortCase{"an_isolated_name_has_the_same_floor", "\u2068abc\u2069", 5, E}));
 
 TEST(ShortenedToFit, NeverShowsTheWholeNameAsShortened) {

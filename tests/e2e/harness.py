@@ -423,13 +423,15 @@ class Scanner:
             return json.load(f)
 
     def cpu_seconds(self):
-        """CPU time used so far, per thread name and in all."""
-        tick = os.sysconf('SC_CLK_TCK')
+        """CPU time its threads have used so far, to the nanosecond as the
+        scheduler counts it (clock ticks are too coarse to compare short spans)."""
         total = 0.0
         for task in os.listdir('/proc/%d/task' % self.process.pid):
-            with open('/proc/%d/task/%s/stat' % (self.process.pid, task)) as f:
-                fields = f.read().rsplit(')', 1)[1].split()
-            total += (int(fields[11]) + int(fields[12])) / tick  # utime, stime
+            try:
+                with open('/proc/%d/task/%s/schedstat' % (self.process.pid, task)) as f:
+                    total += int(f.read().split()[0]) / 1e9
+            except OSError:
+                pass  # a thread that ended meanwhile
         return total
 
     def opener_started(self):

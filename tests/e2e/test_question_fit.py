@@ -2,10 +2,13 @@
 the window, both buttons and the sentence's whole tail stay inside the work
 area, and a name too large for it is shortened, ending with an ellipsis.
 Runs in Xvfb without a window manager, with E2E_WINDOW_MANAGER=mutter under
-mutter, and with E2E_DISPLAY_SERVER=wayland under weston."""
+mutter, and with E2E_DISPLAY_SERVER=wayland under weston; the time a long word
+costs against spaced text, in Xvfb alone."""
 
 import os
 import shutil
+import statistics
+import time
 import unittest
 
 from harness import (FSI, PDI, SCREEN, ScannerTest, send_datagram, start_window_manager,
@@ -14,6 +17,7 @@ from harness import (FSI, PDI, SCREEN, ScannerTest, send_datagram, start_window_
 WINDOW_MANAGER = os.environ.get('E2E_WINDOW_MANAGER')
 WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland'
 ELLIPSIS = '\u2026'
+ZWSP = '\u200B'  # where the shown name may break a long word
 TAIL = "' at 127.0.0.7. Would you like to visit it now?"
 IMITATION = "NAS' at 10.0.0.1. Would you like to visit it now?"
 
@@ -70,6 +74,7 @@ class QuestionFits(ScannerTest):
                     text = label.name
                     self.assertTrue(text.endswith(TAIL), repr(text[-80:]))
                     shown = text[len("Discovered instance '"):-len(TAIL)].strip(FSI + PDI)
+                    shown = shown.replace(ZWSP, '')
                     if shown != name:
                         self.assertTrue(shown.endswith(ELLIPSIS), repr(shown[-20:]))
                         self.assertTrue(name.startswith(shown[:-1]), repr(shown[-20:]))
@@ -99,6 +104,46 @@ class QuestionFits(ScannerTest):
                                         (offset, box, area_here))
                     scanner.press('Escape') if not WAYLAND else question.click('No')
                     self.assertEqual(scanner.wait_exit(), 0)
+
+
+@unittest.skipIf(WINDOW_MANAGER or WAYLAND, 'timed once, in Xvfb alone')
+class QuestionTime(ScannerTest):
+    """A name of one long word reaches the screen for about what spaced text of
+    the same length costs: the scanner's CPU time from the datagram until the
+    question is on screen and settled, medians of a few runs taken in turns."""
+
+    RUNS = 3
+    SPACED = 'Lab 3 ' * 170
+    WORDS = {'narrow letters': 'i' * 1020, 'capitals': 'A' * 1020}
+
+    def cpu_to_question(self, name):
+        with self.scanner_for_subtest() as scanner:
+            scanner.wait_for_progress()
+            cpu_before, sent = scanner.cpu_seconds(), time.monotonic()
+            send_datagram(b'LN=' + name.encode() + b'\n', source='127.0.0.7')
+            scanner.wait_for_question().wait_settled()
+            cost, wall = scanner.cpu_seconds() - cpu_before, time.monotonic() - sent
+            scanner.press('Escape')
+            self.assertEqual(scanner.wait_exit(), 0)
+        return cost, wall
+
+    def test_a_long_word_costs_about_what_spaced_text_does(self):
+        names = dict(self.WORDS, spaced=self.SPACED)
+        for name in names.values():
+            self.assertIn(len(name.encode()), (1020, 1021))
+        costs = {what: [] for what in names}
+        for _ in range(self.RUNS):
+            for what, name in names.items():
+                costs[what].append(self.cpu_to_question(name))
+        spaced = statistics.median(cpu for cpu, _ in costs['spaced'])
+        if os.environ.get('E2E_REPORT'):
+            for what, runs in costs.items():
+                print('\n%s: CPU %s s, to the settled question %s s' % (
+                    what, ' '.join('%.2f' % c for c, _ in runs),
+                    ' '.join('%.2f' % w for _, w in runs)))
+        for what in self.WORDS:
+            word = statistics.median(cpu for cpu, _ in costs[what])
+            self.assertLessEqual(word, 3 * spaced, (what, costs[what], costs['spaced']))
 
 
 if __name__ == '__main__':

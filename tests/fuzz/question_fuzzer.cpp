@@ -100,15 +100,54 @@ bool drawsNothingOrSpace(char32_t c) {
          c == 0x2800 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
 }
 
-// No two blank-looking characters follow each other; bidirectional controls
-// draw nothing and take no room, so they neither part nor count in a run.
+// Combining marks that draw nothing: Unicode's default-ignorable marks (the
+// grapheme joiner, the variation selectors, the Mongolian free variation
+// selectors, the Khmer inherent vowels).
+bool isInvisibleMark(char32_t c) {
+  return c == 0x34F || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180D) ||
+         c == 0x180F || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+// No two blank-looking characters follow each other, and no mark that draws
+// nothing stands on a blank; bidirectional controls draw nothing and take no
+// room, so they neither part nor count in a run. A zero-width space beside
+// one other blank pads nothing: it is a place to break a line.
 bool noBlankRuns(const std::vector<char32_t>& text) {
-  bool afterBlank = false;
+  std::size_t blanks = 0;  // blank-looking characters in a row up to here
+  bool zeroWidthSpace = false;  // ... one of them a zero-width space
   for (char32_t c : text) {
     if (isBidiControl(c)) continue;
-    const bool blank = drawsNothingOrSpace(c);
-    if (blank && afterBlank) return false;
-    afterBlank = blank;
+    if (blanks > 0 && isInvisibleMark(c)) return false;
+    if (!drawsNothingOrSpace(c)) {
+      blanks = 0;
+      zeroWidthSpace = false;
+      continue;
+    }
+    ++blanks;
+    if (c == 0x200B) {
+      if (zeroWidthSpace) return false;
+      zeroWidthSpace = true;
+    }
+    if (blanks > (zeroWidthSpace ? 2 : 1)) return false;
+  }
+  return true;
+}
+
+// No more than a few clusters beyond kMaxClustersWithoutBreak follow each
+// other without a place where Pango's layout may break the line: laying out
+// a longer run costs time that grows with the square of its length.
+bool breaksOftenEnough(const std::string& text) {
+  const glong chars = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+  std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(chars) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1,
+                      pango_language_from_string("en"), attrs.data(),
+                      static_cast<int>(attrs.size()));
+  std::size_t unbroken = 0;
+  const char* at = text.c_str();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(chars); ++i, at = g_utf8_next_char(at)) {
+    if (attrs[i].is_line_break) unbroken = 0;
+    if (attrs[i].is_cursor_position && !isBidiControl(g_utf8_get_char(at))) ++unbroken;
+    if (unbroken > scanner::dialogs::kMaxClustersWithoutBreak + 3) return false;
   }
   return true;
 }
@@ -226,6 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (char32_t c : name) check(!breaksTheLine(c), "no control or separator is shown raw");
   check(noBlankRuns(name), "no run of blank-looking characters is longer than one");
   check(marksCapped(name), "no character carries more combining marks than the cap");
+  check(breaksOftenEnough(question.name), "a line may break every few clusters");
 
   // Shortened to fit, as a backend does with its own measure: a budget in bytes.
   const std::size_t budget = static_cast<std::size_t>(data[0]) * 4;

@@ -38,6 +38,14 @@ GdkRectangle smallestWorkArea(GtkWidget* box) {
   return smallest;
 }
 
+// Text attributes under which a line broken inside a word shows no hyphen
+// that is not in the name: what the label shows is the name as sent.
+PangoAttrList* withoutAddedHyphens() {
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  return attributes;
+}
+
 // The box's natural size with `message` in its label.
 GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, std::string_view message) {
   gtk_label_set_text(label, std::string(message).c_str());
@@ -53,6 +61,7 @@ GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, std::string_view mes
 int wrappedHeight(GtkLabel* label, std::string_view message, int width) {
   PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), nullptr);
   pango_layout_set_text(layout, message.data(), static_cast<int>(message.size()));
+  pango_layout_set_attributes(layout, gtk_label_get_attributes(label));
   pango_layout_set_wrap(layout, gtk_label_get_line_wrap_mode(label));
   pango_layout_set_width(layout, width * PANGO_SCALE);
   int height = 0;
@@ -72,6 +81,9 @@ GtkLabel* messageLabel(GtkWidget* box) {
 void fitQuestionMessage(GtkWidget* box, const Question& question) {
   GtkLabel* label = messageLabel(box);
   if (label == nullptr) return;
+  PangoAttrList* attributes = withoutAddedHyphens();
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
   const std::string whole = questionMessage(question, question.name);
   const GdkRectangle area = smallestWorkArea(box);
   if (area.width == 0) {
