@@ -18,6 +18,12 @@ void YesGuardRule::deactivated() {
 
 bool YesGuardRule::held(Clock::time_point now) const { return !active_ || now < readyAt_; }
 
+std::optional<std::chrono::milliseconds> YesGuardRule::askAgainIn(Clock::time_point now) const {
+  if (!active_ || now >= readyAt_) return std::nullopt;
+  // Rounded up, and one more: a timer is not to come a moment early.
+  return std::chrono::ceil<std::chrono::milliseconds>(readyAt_ - now) + std::chrono::milliseconds(1);
+}
+
 bool YesGuardRule::keptAway(int code) const {
   return std::find(keptAway_.begin(), keptAway_.end(), code) != keptAway_.end();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace scanner::dialogs {
@@ -105,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {900, Do::press, 'T', kReaches},
                    {950, Do::release, 'T', kReaches},
                    {1000, Do::press, 'R', kReaches}}},
+        GuardCase{"tab_while_held_is_no_deliberate_step",
+                  {{0, Do::activate},
+                   {100, Do::press, 'T', kKeptAway},
+                   {150, Do::release, 'T', kKeptAway},
+                   {700, Do::isHeld, 0, kReady},
+                   {700, Do::press, 'R', kKeptAway}}},
         GuardCase{"return_held_down_from_within_the_hold_never_answers",
                   {{0, Do::activate},
                    {200, Do::press, 'R', kKeptAway},
@@ -165,6 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {100, Do::press, 'T', kKeptAway},
                    {700, Do::press, 'T', kReaches},
                    {750, Do::press, 'R', kReaches}}}));
+
+TEST(YesGuardRule, AsksAgainWhenTheHoldEndsAndOnlyWhileActive) {
+  using std::chrono::milliseconds;
+  const auto start = YesGuardRule::Clock::time_point{} + std::chrono::hours(1);
+  YesGuardRule rule(milliseconds(500));
+  EXPECT_EQ(rule.askAgainIn(start), std::nullopt);
+  rule.activated(start);
+  EXPECT_EQ(rule.askAgainIn(start + std::chrono::microseconds(100500)), milliseconds(401));
+  EXPECT_EQ(rule.askAgainIn(start + milliseconds(500)), std::nullopt);
+  rule.deactivated();
+  EXPECT_EQ(rule.askAgainIn(start + milliseconds(100)), std::nullopt);
+}
 
 }  // namespace
 }  // namespace scanner::dialogs
