@@ -17,7 +17,9 @@ namespace scanner::dialogs {
 //   received while held; a key event while held restarts the delay.
 // - A key whose press the box received while "Yes" was held never reaches
 //   the box: its press, repeats and release are all kept away (until it is
-//   released, pressed anew, or the box stops being active).
+//   released, pressed anew, or the box stops being active), and each of them
+//   holds "Yes" again for the delay: it stays held while such a key is down.
+//   So too for typing keys pressed while "Yes" is ready.
 // - Once keys reached the box while "Yes" was held, the user was typing for
 //   another window: Return or space is kept away until a deliberate step
 //   (Tab or an arrow key while "Yes" is ready); a click on a ready "Yes"
@@ -58,7 +60,13 @@ class YesGuardRule {
   std::optional<std::chrono::milliseconds> askAgainIn(Clock::time_point now) const;
 
  private:
-  bool keptAway(int code) const;
+  // A key held down whose events never reach the box; `holdsYes`: they hold
+  // "Yes" (its press was typing, or came while "Yes" was held).
+  struct KeptKey {
+    int code;
+    bool holdsYes;
+  };
+  const KeptKey* keptAway(int code) const;
   void forget(int code);
   void restart(Clock::time_point now) { readyAt_ = now + delay_; }
 
@@ -66,7 +74,7 @@ class YesGuardRule {
   bool active_ = false;
   Clock::time_point readyAt_{};
   bool typedInto_ = false;  // typing for another window reached the box
-  std::vector<int> keptAway_;  // keys held down whose events never reach the box
+  std::vector<KeptKey> keptAway_;
 };
 
 }  // namespace scanner::dialogs
