@@ -15,4 +15,9 @@ namespace scanner::dialogs {
 // deliberate answer is hardly delayed.
 inline constexpr std::chrono::milliseconds kYesGuardDelay{500};
 
+// What assistive technologies tell of "Yes" while it is held (its accessible
+// description); nothing once it is ready.
+inline constexpr const char* kYesHeldDescription =
+    "Held: available half a second after this window is active and no key is pressed";
+
 }  // namespace scanner::dialogs

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "dialogs/yes_guard.h"
@@ -15,7 +16,10 @@ namespace scanner::dialogs {
 //   delay has passed since it became active and since the last key event it
 //   received while held; a key event while held restarts the delay.
 // - A key whose press the box received while "Yes" was held never reaches
-//   the box: its press, repeats and release are all kept away.
+//   the box: its press, repeats and release are all kept away (until it is
+//   released, pressed anew, or the box stops being active), and each of them
+//   holds "Yes" again for the delay: it stays held while such a key is down.
+//   So too for typing keys pressed while "Yes" is ready.
 // - Once keys reached the box while "Yes" was held, the user was typing for
 //   another window: Return or space is kept away until a deliberate step
 //   (Tab or an arrow key while "Yes" is ready); a click on a ready "Yes"
@@ -31,7 +35,7 @@ class YesGuardRule {
   enum class Key {
     answer,      // Return, Enter, space: presses the default or focused button
     navigation,  // Tab and the arrow keys: move the focus
-    dismiss,     // Escape: answers "No"
+    dismiss,     // Escape (and the platform's close keys): answers "No"
     modifier,    // Shift, Control, Alt, the logo keys, the locks
     other,       // everything else: typing
   };
@@ -39,33 +43,38 @@ class YesGuardRule {
 
   explicit YesGuardRule(Clock::duration delay = kYesGuardDelay) : delay_(delay) {}
 
-  // The box became (or stopped being) the active window at `now`.
+  // The box became (or stopped being) the active window at `now`. A backend
+  // whose display has no keyboard, where no window becomes active, calls
+  // activated as the box is shown.
   void activated(Clock::time_point now);
   void deactivated();
 
-  // A key event the box's thread is about to handle; `code` tells keys
+  // A key event the box is about to handle; `code` tells physical keys
   // apart (the platform's key code). Returns whether it may reach the box.
   bool key(Key kind, int code, Stroke stroke, Clock::time_point now);
 
   // Whether "Yes" takes no key and no click at `now`.
   bool held(Clock::time_point now) const;
-  // When the hold ends if nothing else happens: meaningful only while the
-  // box is active.
-  Clock::time_point readyAt() const { return readyAt_; }
-  // Whether typing for another window reached the box, so that Return and
-  // space wait for a deliberate step.
-  bool typedInto() const { return typedInto_; }
+  // While "Yes" is held and the box active: how long until the rule is to be
+  // asked again (rounded up, never early); otherwise nothing.
+  std::optional<std::chrono::milliseconds> askAgainIn(Clock::time_point now) const;
 
  private:
-  bool keptAway(int code) const;
+  // A key held down whose events never reach the box; `holdsYes`: they hold
+  // "Yes" (its press was typing, or came while "Yes" was held).
+  struct KeptKey {
+    int code;
+    bool holdsYes;
+  };
+  const KeptKey* keptAway(int code) const;
   void forget(int code);
   void restart(Clock::time_point now) { readyAt_ = now + delay_; }
 
   Clock::duration delay_;
   bool active_ = false;
   Clock::time_point readyAt_{};
-  bool typedInto_ = false;
-  std::vector<int> keptAway_;  // keys held down whose events never reach the box
+  bool typedInto_ = false;  // typing for another window reached the box
+  std::vector<KeptKey> keptAway_;
 };
 
 }  // namespace scanner::dialogs

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace scanner::dialogs {
@@ -105,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {900, Do::press, 'T', kReaches},
                    {950, Do::release, 'T', kReaches},
                    {1000, Do::press, 'R', kReaches}}},
+        GuardCase{"tab_while_held_is_no_deliberate_step",
+                  {{0, Do::activate},
+                   {100, Do::press, 'T', kKeptAway},
+                   {150, Do::release, 'T', kKeptAway},
+                   {700, Do::isHeld, 0, kReady},
+                   {700, Do::press, 'R', kKeptAway}}},
         GuardCase{"return_held_down_from_within_the_hold_never_answers",
                   {{0, Do::activate},
                    {200, Do::press, 'R', kKeptAway},
@@ -116,13 +123,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {1699, Do::isHeld, 0, kHeld},
                    {1700, Do::isHeld, 0, kReady},
                    {1800, Do::press, 'R', kKeptAway}}},
-        GuardCase{"repeats_after_the_hold_of_a_key_pressed_within_it_are_kept_away",
+        GuardCase{"a_late_repeat_of_a_key_pressed_within_the_hold_holds_yes_again",
                   {{0, Do::activate},
                    {100, Do::press, ' ', kKeptAway},
                    {800, Do::isHeld, 0, kReady},
                    {800, Do::repeat, ' ', kKeptAway},
+                   {800, Do::isHeld, 0, kHeld},
                    {900, Do::release, ' ', kKeptAway},
-                   {900, Do::isHeld, 0, kReady}}},
+                   {1399, Do::isHeld, 0, kHeld},
+                   {1400, Do::isHeld, 0, kReady},
+                   {1400, Do::press, ' ', kKeptAway}}},
         GuardCase{"escape_and_modifiers_always_reach",
                   {{0, Do::activate},
                    {100, Do::press, 'S', kReaches},
@@ -165,6 +175,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {100, Do::press, 'T', kKeptAway},
                    {700, Do::press, 'T', kReaches},
                    {750, Do::press, 'R', kReaches}}}));
+
+TEST(YesGuardRule, AsksAgainWhenTheHoldEndsAndOnlyWhileActive) {
+  using std::chrono::milliseconds;
+  const auto start = YesGuardRule::Clock::time_point{} + std::chrono::hours(1);
+  YesGuardRule rule(milliseconds(500));
+  EXPECT_EQ(rule.askAgainIn(start), std::nullopt);
+  rule.activated(start);
+  EXPECT_EQ(rule.askAgainIn(start + std::chrono::microseconds(100500)), milliseconds(401));
+  EXPECT_EQ(rule.askAgainIn(start + milliseconds(500)), std::nullopt);
+  rule.deactivated();
+  EXPECT_EQ(rule.askAgainIn(start + milliseconds(100)), std::nullopt);
+}
 
 }  // namespace
 }  // namespace scanner::dialogs

@@ -85,9 +85,10 @@ class OsascriptScanner(unittest.TestCase):
         question = self.wait_for_call('question')
         name = 'Lab "3" & do shell script "id"'
         self.assertEqual(question['argv'][2], name)
-        self.assertEqual(question['argv'][:2] + question['argv'][3:], [
+        self.assertEqual(question['argv'][:2] + question['argv'][3:-1], [
             'Halcyonix found', "Discovered instance '",
             "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%d' % (GUARD * 1000)])
+        self.assertIn('available', question['argv'][-1], 'the held "Yes" described')
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')

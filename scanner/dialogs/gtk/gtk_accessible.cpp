@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogs/gtk/gtk_message_area.h"
+#include "dialogs/yes_guard.h"
 
 namespace scanner::dialogs {
 
@@ -27,10 +28,7 @@ void nameAfterHeadline(GtkWidget* box, const std::string& headline) {
 }
 
 void describeHeldButton(GtkWidget* button, bool held) {
-  atk_object_set_description(
-      gtk_widget_get_accessible(button),
-      held ? "Held: available half a second after this window is active and no key is pressed"
-           : "");
+  atk_object_set_description(gtk_widget_get_accessible(button), held ? kYesHeldDescription : "");
 }
 
 void describeProgressBar(GtkWidget* bar, GtkWidget* description) {

@@ -1,22 +1,26 @@
 #include "dialogs/gtk/gtk_yes_guard.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "dialogs/gtk/gtk_accessible.h"
-#include "dialogs/gtk/gtk_yes_rule.h"
-#include "dialogs/yes_guard.h"
+#include "dialogs/yes_guard_rule.h"
 
 namespace scanner::dialogs {
 
 namespace {
 
+using Clock = YesGuardRule::Clock;
+
 // The guard of one box; owned by the box, dropped with it.
 struct Guard {
   GtkWindow* box = nullptr;
   GtkWidget* yes = nullptr;
-  YesRule rule;
+  YesGuardRule rule;
+  std::vector<guint16> keysDown;  // pressed in the box and not released since
   guint timer = 0;
-  bool focusingYes = false;  // the guard itself is moving the focus
+  bool shownHeld = true;  // as "Yes" was last shown
 };
 
 void stopTimer(Guard& guard) {
@@ -28,6 +32,7 @@ void stopTimer(Guard& guard) {
 // described as held. Ready: the default, focused and drawn as the suggested
 // action.
 void showHeld(Guard& guard, bool held) {
+  guard.shownHeld = held;
   gtk_widget_set_sensitive(guard.yes, !held);
   GtkStyleContext* style = gtk_widget_get_style_context(guard.yes);
   describeHeldButton(guard.yes, held);
@@ -41,16 +46,27 @@ void showHeld(Guard& guard, bool held) {
   }
   gtk_style_context_add_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
   gtk_widget_grab_default(guard.yes);
-  guard.focusingYes = true;
   gtk_widget_grab_focus(guard.yes);
-  guard.focusingYes = false;
 }
 
-gboolean release(gpointer data) {
+gboolean onTimer(gpointer data);
+
+// "Yes" shown as the rule says now (`again`: even if unchanged, as GTK may
+// have moved the focus), and the timer set for when that changes.
+void update(Guard& guard, bool again = false) {
+  const auto now = Clock::now();
+  const bool held = guard.rule.held(now);
+  if (again || held != guard.shownHeld) showHeld(guard, held);
+  stopTimer(guard);
+  if (const auto wait = guard.rule.askAgainIn(now)) {
+    guard.timer = g_timeout_add(static_cast<guint>(wait->count()), onTimer, &guard);
+  }
+}
+
+gboolean onTimer(gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
   guard.timer = 0;
-  guard.rule.delayPassed();
-  showHeld(guard, false);
+  update(guard);
   return G_SOURCE_REMOVE;
 }
 
@@ -62,68 +78,84 @@ bool displayHasKeyboard(GtkWindow* box) {
   return seat != nullptr && (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_KEYBOARD) != 0;
 }
 
-// Starts the delay anew, when the box is the active window (or, on a display
-// without keyboard, on screen).
-void restartDelay(Guard& guard) {
-  stopTimer(guard);
-  const bool shown = gtk_widget_get_mapped(GTK_WIDGET(guard.box));
-  if (gtk_window_is_active(guard.box) || (shown && !displayHasKeyboard(guard.box))) {
-    guard.timer = g_timeout_add(static_cast<guint>(kYesGuardDelay.count()), release, &guard);
-  }
-}
-
-// Holds Yes and starts the delay anew.
-void hold(Guard& guard) {
-  guard.rule.activeChanged();
-  showHeld(guard, true);
-  restartDelay(guard);
-}
-
 gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  if (guard.rule.held()) hold(guard);
+  if (!gtk_window_is_active(guard.box) && !displayHasKeyboard(guard.box)) {
+    guard.rule.activated(Clock::now());
+  }
+  update(guard, true);
   return FALSE;  // the event goes on as usual
 }
 
 void onActiveChanged(GtkWindow*, GParamSpec*, gpointer data) {
-  hold(*static_cast<Guard*>(data));
+  Guard& guard = *static_cast<Guard*>(data);
+  if (gtk_window_is_active(guard.box)) {
+    guard.rule.activated(Clock::now());
+  } else {
+    // Keys released in another window are released here too.
+    guard.rule.deactivated();
+    guard.keysDown.clear();
+  }
+  update(guard, true);
 }
 
-KeyRole roleOf(guint keyval) {
+YesGuardRule::Key kindOf(guint keyval) {
+  using Key = YesGuardRule::Key;
   switch (keyval) {
     case GDK_KEY_Escape:
-      return KeyRole::kEscape;
+      return Key::dismiss;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
     case GDK_KEY_ISO_Enter:
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:
-      return KeyRole::kAnswers;
+      return Key::answer;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_Left:
+    case GDK_KEY_Right:
+    case GDK_KEY_Up:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Left:
+    case GDK_KEY_KP_Right:
+    case GDK_KEY_KP_Up:
+    case GDK_KEY_KP_Down:
+      return Key::navigation;
     default:
-      return KeyRole::kOther;
+      return Key::other;
   }
 }
 
-gboolean follow(Guard& guard, KeyVerdict verdict) {
-  if (verdict.restartDelay) restartDelay(guard);
-  return verdict.swallow;
+YesGuardRule::Key kindOf(const GdkEventKey& event) {
+  return event.is_modifier != 0 ? YesGuardRule::Key::modifier : kindOf(event.keyval);
+}
+
+// Whether the key reaches the box; `stroke` as GTK 3 cannot tell: a press of
+// a key already down is its repeat.
+gboolean keepAway(Guard& guard, const GdkEventKey& event, bool press) {
+  auto& down = guard.keysDown;
+  const auto found = std::find(down.begin(), down.end(), event.hardware_keycode);
+  auto stroke = YesGuardRule::Stroke::release;
+  if (press) {
+    stroke = found != down.end() ? YesGuardRule::Stroke::repeat : YesGuardRule::Stroke::press;
+    if (found == down.end()) down.push_back(event.hardware_keycode);
+  } else if (found != down.end()) {
+    down.erase(found);
+  }
+  const bool reaches = guard.rule.key(kindOf(event), event.hardware_keycode, stroke, Clock::now());
+  update(guard);
+  return reaches ? FALSE : TRUE;
 }
 
 // Connected before GTK's own handling: TRUE keeps the key from the focused
 // button and from the box's bindings.
 gboolean onKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
-  Guard& guard = *static_cast<Guard*>(data);
-  return follow(guard, guard.rule.keyPressed(event->hardware_keycode, roleOf(event->keyval)));
+  return keepAway(*static_cast<Guard*>(data), *event, true);
 }
 
 gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
-  Guard& guard = *static_cast<Guard*>(data);
-  return follow(guard, guard.rule.keyReleased(event->hardware_keycode));
-}
-
-void onFocusMoved(GtkWindow*, GtkWidget*, gpointer data) {
-  Guard& guard = *static_cast<Guard*>(data);
-  if (!guard.focusingYes) guard.rule.focusMovedByUser();
+  return keepAway(*static_cast<Guard*>(data), *event, false);
 }
 
 }  // namespace
@@ -137,7 +169,6 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   g_signal_connect(box, "notify::is-active", G_CALLBACK(onActiveChanged), guard.get());
   g_signal_connect(box, "key-press-event", G_CALLBACK(onKeyPress), guard.get());
   g_signal_connect(box, "key-release-event", G_CALLBACK(onKeyRelease), guard.get());
-  g_signal_connect(box, "set-focus", G_CALLBACK(onFocusMoved), guard.get());
   g_object_set_data_full(G_OBJECT(box), "scanner-yes-guard", guard.release(), [](gpointer data) {
     std::unique_ptr<Guard> owned(static_cast<Guard*>(data));
     stopTimer(*owned);

@@ -180,7 +180,8 @@ bool ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
-       question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds()}));
+       question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds(),
+       kYesHeldDescription}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();

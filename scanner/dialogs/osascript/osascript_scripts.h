@@ -77,7 +77,7 @@ function run(argv) {
 
 // argv: the headline; the message's text before the name, the name, the text
 // after it; the OK label, the cancel label; the icon's path (or empty); the
-// guard delay in whole milliseconds.
+// guard delay in whole milliseconds; the held OK button's accessibility help.
 //
 // The standard alert of the ordinary kind with, left to right, the cancel
 // button (Escape) and the OK button. Prints the OK label when it was chosen;
@@ -179,10 +179,11 @@ function movesTheFocus(chars) {  // Tab, Shift-Tab
 // - once keys have arrived while held, the user was typing for another
 //   window: a Return, Enter or space then reaches the alert only after a
 //   Tab or a click in it, with no other key in between.
-// When the hold ends, the OK button is enabled, the default button (Return)
-// and the focus. Escape always reaches the alert. The helper has no window
+// While held, the OK button's accessibility help is `heldHelp`; when the hold
+// ends, it has none, and is enabled, the default button (Return) and the
+// focus. Escape always reaches the alert. The helper has no window
 // but the alert's, so every key and click it receives is the alert's.
-function guardOk(alert, ok, delay) {
+function guardOk(alert, ok, delay, heldHelp) {
   var window = alert.window;
   var key = false;              // whether the alert is the key window
   var held = false;
@@ -195,6 +196,7 @@ function guardOk(alert, ok, delay) {
     held = true;
     ok.enabled = false;
     ok.keyEquivalent = '';
+    ok.accessibilityHelp = heldHelp;
     var mine = ++holds;
     if (!key) return;
     var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(delay / 1000, false, function (t) {
@@ -204,6 +206,7 @@ function guardOk(alert, ok, delay) {
   }
   function release() {
     held = false;
+    ok.accessibilityHelp = $();
     ok.enabled = true;
     ok.keyEquivalent = '\r';
     window.makeFirstResponder(ok);
@@ -267,7 +270,7 @@ function run(argv) {
   useIcon(alert, argv[6]);
   fitName(alert, argv[1], argv[2], argv[3]);
   alert.layout;
-  guardOk(alert, ok, guardDelay(argv[7]));
+  guardOk(alert, ok, guardDelay(argv[7]), argv[8]);
   // 1000: NSAlertFirstButtonReturn, the first button added.
   if (alert.runModal === 1000) return argv[4];
   var cancelled = new Error('User canceled.');

@@ -114,9 +114,7 @@ std::optional<milliseconds> QuestionGuard::update(HWND box) {
       }
     }
   }
-  if (!held || !active_) return std::nullopt;
-  // Rounded up, and one more: the timer is not to come a moment early.
-  return std::chrono::ceil<milliseconds>(rule_.readyAt() - now) + milliseconds(1);
+  return rule_.askAgainIn(now);
 }
 
 }  // namespace scanner::dialogs

@@ -198,11 +198,15 @@ class ProgressRun : public BoxRun {
     }
   }
 
-  // The box has no default button: Return, which a user starting the
-  // scanner may still be typing, does not cancel the scan; Escape and
-  // "Cancel" do. A Task Dialog always makes one of its buttons the default
-  // (nDefaultButton falls back to the first), so Return is kept away here.
-  bool keyKeptAway(HWND, WPARAM virtualKey, LPARAM) override { return virtualKey == VK_RETURN; }
+  // The box has no default button: Return and space, which a user starting
+  // the scanner may still be typing, do not cancel the scan; Escape, a click
+  // on "Cancel" and the close button do. A Task Dialog always makes one of
+  // its buttons the default (nDefaultButton falls back to the first) and
+  // focuses it, so both keys are kept away here (Alt+Space, the window's
+  // menu, still reaches the box).
+  bool keyKeptAway(HWND, WPARAM virtualKey, LPARAM flags) override {
+    return keyKind(virtualKey, flags) == YesGuardRule::Key::answer;
+  }
 
  private:
   bool closing() {

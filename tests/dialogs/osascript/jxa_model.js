@@ -491,6 +491,11 @@ defineClass('NSButton', {
   properties: {title: {}, target: {}, action: {}, keyEquivalent: {settable: true, set: (self, v) => {
     self.state.keyEquivalent = text(v);
     buttonChanged(self);
+  }},
+  // NSAccessibility's help text: a string, or nil for none.
+  accessibilityHelp: {settable: true, set: (self, v) => {
+    self.state.help = model(v) === null ? null : text(v);
+    buttonChanged(self);
   }}},
   classMethods: {
     buttonWithTitleTargetAction: {args: 3, body: (title, target, action) =>
@@ -794,11 +799,12 @@ let running = null;
 function buttonChanged(self) {
   if (running === null || !running.buttons.some((b) => model(b) === self)) return;
   if (running.question) checkButtons(running.alert);
-  const shown = [self.state.enabled, self.state.keyEquivalent].join();
+  const help = self.state.help === undefined ? null : self.state.help;
+  const shown = JSON.stringify([self.state.enabled, self.state.keyEquivalent, help]);
   if (self.state.recorded === shown) return;
   self.state.recorded = shown;
   record({event: 'button', title: self.state.title, enabled: self.state.enabled,
-          key: self.state.keyEquivalent, at: clock() - running.shownAt});
+          key: self.state.keyEquivalent, help, at: clock() - running.shownAt});
   running.changed();
 }
 

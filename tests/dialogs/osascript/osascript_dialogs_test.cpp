@@ -18,6 +18,7 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/osascript/osascript_helper.h"
+#include "dialogs/yes_guard.h"
 #include "system/built_locale.h"
 
 namespace scanner::dialogs {
@@ -120,7 +121,7 @@ TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
     const Call call = onlyCall();
     EXPECT_EQ(call.kind, "question");
     EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", "before ", text, " after",
-                                                   "Yes", "No", "", "500"}));
+                                                   "Yes", "No", "", "500", kYesHeldDescription}));
     if (firstScript.empty()) firstScript = call.script;
     EXPECT_EQ(call.script, firstScript) << "the script never varies";
   }
@@ -138,7 +139,7 @@ TEST_F(OsascriptDialogsInGerman, TheGuardDelayIsWholeMillisecondsInEveryLocale) 
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   ::setenv("OSASCRIPT_ANSWER", "ok", 1);
   EXPECT_TRUE(ask({"Halcyonix found", "text", "", "", "Yes", "No"}));
-  EXPECT_EQ(onlyCall().argv.back(), "500");
+  EXPECT_EQ(onlyCall().argv.at(7), "500");
 }
 
 TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {

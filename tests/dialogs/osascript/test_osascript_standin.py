@@ -16,8 +16,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 STANDIN = os.path.join(HERE, 'osascript_standin.py')
 SCRIPTS = json.loads(subprocess.run([os.environ['SCANNER_SCRIPTS_PRINTER']], check=True,
                                     capture_output=True, text=True).stdout)
+HELD_HELP = 'Held: available half a second after this window is active'
 QUESTION_ARGS = ['Halcyonix found', "Discovered instance '", 'Lab 3',
-                 "' at 10.0.0.7. Would you like to visit it now?", 'Yes', 'No', '', '500']
+                 "' at 10.0.0.7. Would you like to visit it now?", 'Yes', 'No', '', '500',
+                 HELD_HELP]
 ARGS = {'error': ['Error opening browser: x', ''], 'question': QUESTION_ARGS,
         'progress': ['Scanning for Halcyonix...']}
 
@@ -76,6 +78,15 @@ class Run:
             if e['title'] == 'Yes' and now != ready:
                 changes.append((e['at'] / 1000, now))
                 ready = now
+        return changes
+
+    def yes_help(self):
+        """(seconds, help) each time the accessibility help of "Yes" changed."""
+        changes, help_now = [], None
+        for e in self.event('button'):
+            if e['title'] == 'Yes' and e['help'] != help_now:
+                changes.append((e['at'] / 1000, e['help']))
+                help_now = e['help']
         return changes
 
 
@@ -175,6 +186,9 @@ class TheBackendsScripts(unittest.TestCase):
                 else:
                     self.assertEqual(run.out, 'Yes\n' if answer[0] == 'Yes' else '')
                 self.assertEqual(run.yes_states(), states)
+                # Described as held exactly while held.
+                self.assertEqual(run.yes_help(),
+                                 [(at, None if ready else HELD_HELP) for at, ready in states])
 
     def test_the_delay_is_whole_milliseconds_and_anything_else_holds_for_the_default(self):
         cases = [('500', 0.5), ('200', 0.2), ('0,5', 0.5), ('0,500000', 0.5), ('0.5', 0.5),

@@ -4,7 +4,7 @@
 //
 //   boxes list                    every visible top-level window titled TITLE
 //   boxes click HWND TEXT         presses the button labelled TEXT
-//   boxes key HWND return|escape|tab  brings HWND to the front and types the key
+//   boxes key HWND return|escape|tab|space  brings HWND to the front and types the key
 //   boxes close HWND              the title bar's close button
 //   boxes front SECONDS           another program's window, in front for SECONDS
 //   boxes race TEXT               waits for a box showing TEXT and types Return
@@ -199,7 +199,7 @@ int click(HWND box, const std::wstring& label) {
 
 int key(HWND box, const std::wstring& name) {
   const WORD code = name == L"return" ? VK_RETURN : name == L"escape" ? VK_ESCAPE
-                    : name == L"tab"  ? VK_TAB : 0;
+                    : name == L"tab"  ? VK_TAB : name == L"space" ? VK_SPACE : 0;
   if (code == 0) return 2;
   ::SetForegroundWindow(box);
   for (int i = 0; i < 100 && ::GetForegroundWindow() != box; ++i) ::Sleep(20);

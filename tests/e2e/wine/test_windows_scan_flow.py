@@ -233,14 +233,18 @@ class ScanFlow(ScannerTest):
                 self.assert_ended_quietly(scanner)
                 self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
 
-    def test_return_in_the_progress_box_does_not_cancel_the_scan(self):
-        scanner = self.start()
-        scanner.wait_for_progress().press('return')
-        time.sleep(1.0)
-        self.assertIsNone(scanner.process.poll())
-        send_datagram(b'LN=Lab 3')
-        scanner.wait_for_question().click('No')
-        self.assert_ended_quietly(scanner)
+    def test_return_and_space_in_the_progress_box_do_not_cancel_the_scan(self):
+        # Someone still typing as the box appears presses its focused Cancel
+        # neither with Return nor with space.
+        for key in ('return', 'space'):
+            with self.subTest(key=key):
+                scanner = self.start()
+                scanner.wait_for_progress().press(key)
+                time.sleep(1.0)
+                self.assertIsNone(scanner.process.poll(), '%s cancelled the scan' % key)
+                send_datagram(b'LN=Lab 3')
+                scanner.wait_for_question().click('No')
+                self.assert_ended_quietly(scanner)
 
 
 if __name__ == '__main__':

@@ -89,7 +89,7 @@ class Box:
         wine(BOXES, 'mouse', str(self.hwnd), label, check=True)
 
     def press(self, key):
-        """Brings the box to the front and types `key` (return, escape or tab)."""
+        """Brings the box to the front and types `key` (return, escape, tab or space)."""
         wine(BOXES, 'key', str(self.hwnd), key, check=True)
 
     def close(self):
