@@ -147,8 +147,9 @@ class ScanFlow(ScannerTest):
         name = '<a href="http://evil.invalid/">click</a>'
         send_datagram(b'LN=' + name.encode())
         question = scanner.wait_for_question()
+        # Shown exactly, but for the breaks that draw nothing a long word may get.
         self.assertIn("Discovered instance '%s' at 127.0.0.1%s" % (name, QUESTION_END),
-                      question.labels)
+                      [label.replace('\u200b', '') for label in question.labels])
         self.assertNotIn('SysLink', [c['class'] for c in question.controls])
         question.press('escape')
         self.assert_ended_quietly(scanner)
