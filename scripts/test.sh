@@ -131,18 +131,21 @@ bash scripts/bench.sh --runs 1
 
 echo "== unit tests and the program end to end under ThreadSanitizer"
 # The end-to-end modules that walk every way a run ends (cancel, answers,
-# errors, a lost display, a window manager's focus rules). The desktop
+# errors, a lost display, a window manager's focus rules), and the silence
+# hint's thread beside the scan. The desktop
 # libraries are not instrumented: tests/tsan.supp keeps their inner workings
 # out of the reports, never the program's own code.
-cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
+  -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -L e2e \
-  -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager'
+  -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint'
 
 echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
-cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
+  -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure
