@@ -50,6 +50,12 @@ def hint_of(box):
     return None if node is None else node.name
 
 
+def placed(extents):
+    """`extents` once they are on screen; None while they are not yet known."""
+    x, y, width, height = extents
+    return extents if x >= 0 and y >= 0 and width > 0 and height > 0 else None
+
+
 def ufw_on():
     try:
         with open('/etc/ufw/ufw.conf') as f:
@@ -112,7 +118,10 @@ class SilenceHint(ScannerTest):
         # The rest of the box is as it was, and the hint is under the description.
         self.assertIn('Scanning for Halcyonix...', box.labels)
         [description] = [n for n in box.label_nodes if n.name == 'Scanning for Halcyonix...']
-        self.assertLess(box.extents(description)[1], box.extents(hint_node(box))[1])
+        # A line just added has no place on screen until the box is laid out again.
+        hint_top = wait_until(lambda: placed(box.extents(hint_node(box))), 5,
+                              'the hint to be laid out')[1]
+        self.assertLess(box.extents(description)[1], hint_top)
         self.assertEqual(box.progress_bars, 1)
         self.assertEqual(box.button_names, ['Cancel'])
 
