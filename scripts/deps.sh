@@ -13,8 +13,8 @@ start_packages=(g++ cmake make ninja-build pkg-config libgtk-3-dev xdg-utils)
 test_packages=(
   # the unit tests
   libgtest-dev
-  # fuzzing
-  clang libclang-rt-14-dev
+  # fuzzing (and the fuzzer's runtime for this clang: see below)
+  clang
   # end-to-end tests: an X server, a private session bus, accessibility, keys
   xvfb xauth xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
   iproute2
@@ -55,28 +55,45 @@ if [ "${1:-}" = --list ]; then
   esac
   exit 0
 fi
+# Installs those of the given packages the machine does not have yet.
+updated=false
+install_missing() {
+  # One query for all of them: the installed ones, by name.
+  local installed missing=() p
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null |
+    awk '$2 == "installed" { print $1 }' || true)
+  for p in "$@"; do
+    grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "These packages are missing: ${missing[*]}" >&2
+      echo "Without sudo, install them as root, for example with:" >&2
+      echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
+  if [ "$updated" = false ]; then
+    "${sudo[@]}" apt-get update
+    updated=true
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
 packages=("${start_packages[@]}")
 [ "${1:-}" = start ] || packages+=("${test_packages[@]}")
+install_missing "${packages[@]}"
+[ "${1:-}" = start ] && exit 0
 
-# One query for all of them: the installed ones, by name.
-installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$2 == "installed" { print $1 }' || true)
-missing=()
-for p in "${packages[@]}"; do
-  grep -qxF -- "$p" <<<"$installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null; then
-    echo "These packages are missing: ${missing[*]}" >&2
-    echo "Without sudo, install them as root, for example with:" >&2
-    echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
-    exit 1
-  fi
-  sudo=(sudo)
+# The fuzzer's runtime, for the clang now installed: a package of its own,
+# named after clang's major version, where the system splits it off (Debian
+# 12 on); older systems ship it with clang.
+runtime=libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev
+if apt-cache show "$runtime" >/dev/null 2>&1; then
+  install_missing "$runtime"
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -16,7 +16,10 @@ echo "== build and run every test"
 # The test builds shorten the silence before the progress box shows a hint.
 cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure
+# The unit tests side by side; the end-to-end modules one at a time (they
+# hold the sync port and time the boxes).
+ctest --test-dir build --output-on-failure -L unit -j"$jobs"
+ctest --test-dir build --output-on-failure -L e2e
 
 echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
@@ -138,15 +141,21 @@ echo "== unit tests and the program end to end under ThreadSanitizer"
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
   -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build-tsan -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -L e2e \
   -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint'
 
 echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
+# End to end, the modules that feed the program outside input (datagrams,
+# names of every length and script, broken networks) or end it while boxes
+# and their guards are live; the window managers' and display servers'
+# variants run the same code again.
 cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
   -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure
+export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -L e2e \
+  -R 'e2e\.(test_scan_flow|test_failures|test_network|test_display_loss|test_accessible_names|test_subnet|test_question_fit|test_yes_guard)$'
 
