@@ -8,12 +8,9 @@
 
 namespace scanner {
 
-// "Discovered instance '<name>' at <address>. Would you like to visit it now?"
-// with the name's exact bytes.
-std::string questionText(const syncMessage& found);
-
-// The question box for `found`. Its text is questionText() with the name made
-// safe to show: valid UTF-8, controls visible, isolated from the sentence.
+// The question box for `found`: "Discovered instance '<name>' at <address>.
+// Would you like to visit it now?", the name made safe to show (valid UTF-8,
+// controls visible, isolated from the sentence).
 dialogs::Question visitQuestion(const syncMessage& found);
 
 }  // namespace scanner

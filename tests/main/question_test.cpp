@@ -9,15 +9,21 @@ namespace {
 
 const Ipv4Address kLab{{192, 168, 1, 20}};
 
-TEST(QuestionText, NamesTheInstanceAndItsAddressWithTheNamesExactBytes) {
-  EXPECT_EQ(questionText({kLab, "Lab 3"}),
-            "Discovered instance 'Lab 3' at 192.168.1.20. Would you like to visit it now?");
-  EXPECT_EQ(questionText({Ipv4Address{{10, 0, 0, 7}}, "<unknown>"}),
-            "Discovered instance '<unknown>' at 10.0.0.7. Would you like to visit it now?");
-  EXPECT_EQ(questionText({kLab, ""}),
-            "Discovered instance '' at 192.168.1.20. Would you like to visit it now?");
-  EXPECT_EQ(questionText({kLab, "x\r\xff"}),
-            "Discovered instance 'x\r\xff' at 192.168.1.20. Would you like to visit it now?");
+TEST(VisitQuestion, NamesTheInstanceAndItsAddress) {
+  struct Case {
+    syncMessage found;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{{kLab, "Lab 3"},
+                "Discovered instance 'Lab 3' at 192.168.1.20. Would you like to visit it now?"},
+           Case{{Ipv4Address{{10, 0, 0, 7}}, "<unknown>"},
+                "Discovered instance '<unknown>' at 10.0.0.7. Would you like to visit it now?"},
+           Case{{kLab, ""}, "Discovered instance '' at 192.168.1.20. Would you like to visit it now?"},
+       }) {
+    const dialogs::Question question = visitQuestion(c.found);
+    EXPECT_EQ(dialogs::questionMessage(question, question.name), c.message);
+  }
 }
 
 TEST(VisitQuestion, AsksWithYesAsTheDefaultAndTheNameShownSafely) {
