@@ -18,11 +18,11 @@ constexpr auto kPauseAfterFailedRead = std::chrono::milliseconds(20);
 
 }  // namespace
 
-void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError,
+void listen(const ReadDatagram& read, Handover& handover, const ErrorBox& showError,
             const HeardSomething& heard) {
   std::array<std::byte, kReadBufferSize> buffer;
   for (;;) {
-    const Received received = socket.receive(buffer);
+    const Received received = read(buffer);
     if (received.closed) return;  // the run is over
     if (received.count >= 0) heard();
     if (received.count <= 0) {
@@ -44,6 +44,12 @@ void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showEr
     handover.put(syncMessage{sender.value(), parseBroadcast(payload)});
     return;
   }
+}
+
+void listen(const SyncSocket& socket, Handover& handover, const ErrorBox& showError,
+            const HeardSomething& heard) {
+  listen([&socket](std::span<std::byte> buffer) { return socket.receive(buffer); }, handover,
+         showError, heard);
 }
 
 }  // namespace scanner

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "discovery/socket_test_support.h"
 
@@ -124,14 +126,94 @@ INSTANTIATE_TEST_SUITE_P(
                     LongDatagram{"key_cut_in_half", 1023, "<unknown>"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Listener, PassesOverFailedReadsSilently) {
-  // Reads that time out fail without data, again and again, until a datagram comes.
-  if (!makeReadsTimeOut(*socket_)) GTEST_SKIP() << "reads here wait without time limit";
-  start();
-  std::this_thread::sleep_for(200ms);
-  send("LN=late");
-  EXPECT_EQ(takeDiscovery().licenseName, "late");
-  EXPECT_EQ(errorBoxes_, 0);
+// A read of the script: what it returns, and the datagram it puts in the buffer.
+struct ScriptedRead {
+  Received received;
+  std::string payload;
+};
+
+Received failedRead(bool interrupted) {
+  Received received;
+  received.count = -1;
+  received.interrupted = interrupted;
+  return received;
+}
+
+ScriptedRead datagram(std::string payload, Expected<Ipv4Address> sender) {
+  Received received;
+  received.count = static_cast<long>(payload.size());
+  received.sender = std::move(sender);
+  return {std::move(received), std::move(payload)};
+}
+
+// The listener run on a thread against `script`, one read after another;
+// once the script is done, every further read says the socket is closed.
+struct ScriptedListener {
+  explicit ScriptedListener(std::vector<ScriptedRead> script) : script_(std::move(script)) {
+    auto created = Handover::create();
+    EXPECT_TRUE(created.ok());
+    handover = std::move(created.value());
+    thread = std::thread([this] {
+      listen(
+          [this](std::span<std::byte> buffer) {
+            readTimes.push_back(std::chrono::steady_clock::now());
+            if (next_ == script_.size()) {
+              Received closed;
+              closed.closed = true;
+              return closed;
+            }
+            const ScriptedRead& read = script_[next_++];
+            std::memcpy(buffer.data(), read.payload.data(), read.payload.size());
+            return read.received;
+          },
+          *handover, [this](const std::string& text) { errorBoxes.push_back(text); },
+          [this] { ++heard; });
+    });
+  }
+  ~ScriptedListener() {
+    if (thread.joinable()) thread.join();
+  }
+
+  std::unique_ptr<Handover> handover;
+  std::thread thread;
+  // Read by the test once the thread has handed over or ended.
+  std::vector<std::chrono::steady_clock::time_point> readTimes;
+  std::vector<std::string> errorBoxes;
+  int heard = 0;
+
+ private:
+  std::vector<ScriptedRead> script_;
+  std::size_t next_ = 0;
+};
+
+TEST(ListenerReads, PassFailedInterruptedAndEmptyReadsSilentlyPausingOnlyAfterFailures) {
+  ScriptedListener listener({{failedRead(false), ""},
+                             {failedRead(true), ""},
+                             datagram("", kLoopback),
+                             {failedRead(false), ""},
+                             datagram("LN=late", Ipv4Address{{127, 0, 0, 5}})});
+  const syncMessage found = listener.handover->take();
+  listener.thread.join();
+  EXPECT_EQ(found.licenseName, "late");
+  EXPECT_EQ(found.address, (Ipv4Address{{127, 0, 0, 5}}));
+  EXPECT_TRUE(listener.errorBoxes.empty());
+  EXPECT_EQ(listener.heard, 2) << "the empty datagram and the discovery";
+  ASSERT_EQ(listener.readTimes.size(), 5u);
+  // A read that failed (not by a signal) is followed by a pause, so that a
+  // socket failing every read cannot keep a core busy.
+  for (const std::size_t failed : {0u, 3u}) {
+    EXPECT_GE(listener.readTimes[failed + 1] - listener.readTimes[failed], 15ms) << failed;
+  }
+}
+
+TEST(ListenerReads, ReportASenderThatIsNoIpv4AddressAndEndWhenTheSocketCloses) {
+  ScriptedListener listener({datagram("LN=odd", Failure{"[::1]:38733"}),
+                             datagram("LN=nowhere", Ipv4Address{{0, 0, 0, 0}})});
+  listener.thread.join();  // ends with the closed socket, nothing handed over
+  EXPECT_EQ(listener.errorBoxes,
+            std::vector<std::string>{"Failed to get remote IP of sync message from [::1]:38733"});
+  EXPECT_EQ(listener.heard, 2);
+  EXPECT_EQ(listener.readTimes.size(), 3u);
 }
 
 TEST_F(Listener, EndsWhenTheSocketIsClosedUnderItsRead) {

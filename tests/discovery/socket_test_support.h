@@ -18,10 +18,6 @@ std::optional<Failure> sendDatagram(const SyncSocket& from, std::uint16_t port,
 // leave from 127.0.0.1 (senders on the Linux side keep theirs).
 Ipv4Address loopbackSource(Ipv4Address bound);
 
-// Makes every read of `socket` that finds no datagram fail soon; false where
-// the platform's reads cannot time out.
-bool makeReadsTimeOut(const SyncSocket& socket);
-
 // The system's text for a bind to a port that another socket holds.
 std::string addressInUseText();
 

@@ -25,12 +25,6 @@ std::optional<Failure> sendDatagram(const SyncSocket& from, std::uint16_t port,
 
 Ipv4Address loopbackSource(Ipv4Address bound) { return bound; }
 
-bool makeReadsTimeOut(const SyncSocket& socket) {
-  timeval timeout{0, 1000};
-  return ::setsockopt(static_cast<int>(socket.native()), SOL_SOCKET, SO_RCVTIMEO, &timeout,
-                      sizeof timeout) == 0;
-}
-
 std::string addressInUseText() { return errorText(EADDRINUSE); }
 
 bool isInheritable(const SyncSocket& socket) {

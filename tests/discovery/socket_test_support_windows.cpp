@@ -25,8 +25,6 @@ Ipv4Address loopbackSource(Ipv4Address bound) {
 }
 
 // The socket's reads wait on events, with no time limit to set.
-bool makeReadsTimeOut(const SyncSocket&) { return false; }
-
 std::string addressInUseText() { return errorText(WSAEADDRINUSE); }
 
 bool isInheritable(const SyncSocket& socket) {
