@@ -291,7 +291,7 @@ class OtherProgram:
 class Scanner:
     """The built program, started with a recording stand-in for the URL opener."""
 
-    def __init__(self, opener=True, env=None, display=True, wrapper=(),
+    def __init__(self, opener=True, env=None, display=True, wrapper=(), program=SCANNER,
                  **popen):
         self.dir = tempfile.mkdtemp(prefix='scanner-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
@@ -314,7 +314,7 @@ class Scanner:
                 environment[name] = value
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
-        command = [SCANNER]
+        command = [program]
         # A wrapper runs the scanner in its own setting; it must exec it, so
         # that the process is the scanner's.
         command = list(wrapper) + command

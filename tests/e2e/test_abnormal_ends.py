@@ -12,8 +12,8 @@ import threading
 import time
 import unittest
 
-from harness import (CLOSE_STREAMS, SYNC_PORT, ScannerTest, port_is_free, send_datagram,
-                     wait_until)
+from harness import (CLOSE_STREAMS, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
+                     send_datagram, wait_until)
 
 FATAL = b'halcyonix-scanner: fatal: '
 IS_ROOT = os.geteuid() == 0
@@ -75,6 +75,9 @@ class AbnormalEnds(ScannerTest):
                     home = self.private_folder(LIMITED_UID)
                     popen.update(user=LIMITED_UID, group=LIMITED_UID, extra_groups=[])
                     env = {'HOME': home, 'XDG_RUNTIME_DIR': home}
+                    # A copy the user can reach, wherever the build is (a
+                    # checkout under /root or a private home is not).
+                    popen['program'] = shutil.copy(SCANNER, home)
                 with self.scanner_for_subtest(env=env, **popen) as scanner:
                     self.assert_status_0_or_fatal_stop(scanner, self.run_to_an_end(scanner))
                 wait_until(port_is_free, 5, 'port 38733 to be free')
