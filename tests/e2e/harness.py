@@ -15,8 +15,8 @@ import threading
 import time
 import unittest
 
-from sync_traffic import (SYNC_PORT, port_holder, port_is_bound, port_is_free,  # noqa: F401
-                          send_datagram, wait_until)
+from sync_traffic import (PATIENCE, SYNC_PORT, port_holder, port_is_bound,  # noqa: F401
+                          port_is_free, send_datagram, wait_exit, wait_until)
 
 SCANNER = os.environ['SCANNER_BIN']
 SCREEN = (1280, 800)
@@ -60,7 +60,7 @@ def start_wayland_compositor(socket='wayland-e2e', in_x=False):
         env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
-    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), 10, 'weston to start')
+    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), what='weston to start')
     return compositor, runtime
 
 
@@ -87,8 +87,8 @@ def start_window_manager():
     manager = subprocess.Popen(['mutter', '--x11', '--replace', '--sm-disable'],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(manager.kill)
-    wait_until(lambda: 'window id' in x_output('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'), 20,
-               'mutter to manage the screen')
+    wait_until(lambda: 'window id' in x_output('xprop', '-root', '_NET_SUPPORTING_WM_CHECK'),
+               what='mutter to manage the screen')
     return manager
 
 
@@ -231,14 +231,14 @@ class Box:
             same, last[0] = now == last[0], now
             time.sleep(0.15)
             return same
-        wait_until(unchanged, 5, 'the box to settle')
+        wait_until(unchanged, what='the box to settle')
         return self
 
     def wait_enabled(self, name):
         """Button `name`, once it takes keys and clicks (a question's Yes does
         not at first)."""
         [button] = [b for b in self.buttons if b.name == name]
-        wait_until(lambda: is_enabled(button), 5, '%s to take keys and clicks' % name)
+        wait_until(lambda: is_enabled(button), what='%s to take keys and clicks' % name)
         return button
 
     def click(self, name):
@@ -266,22 +266,22 @@ class OtherProgram:
         self.window = None
         if 'WAYLAND_DISPLAY' not in os.environ:
             self.window = wait_until(lambda: x_output('xdotool', 'search', '--onlyvisible', '--pid',
-                                                      str(self.process.pid)).split(), 5,
-                                     'the other program\'s window')[-1]
+                                                      str(self.process.pid)).split(),
+                                     what='the other program\'s window')[-1]
 
     def _read(self):
         for line in self.process.stdout:
             self.lines.put(line.strip())
 
-    def assert_line(self, expected, timeout=5):
-        line = self.lines.get(timeout=timeout)
+    def assert_line(self, expected):
+        line = self.lines.get(timeout=PATIENCE)
         assert line == expected, (line, expected)
 
     def click(self):
         """The user clicks into the program's text entry (X only)."""
         subprocess.run(['xdotool', 'mousemove', '--window', self.window, '40', '20', 'click', '1'],
                        check=True)
-        wait_until(lambda: focused_window() == self.window, 5, 'the other program to take the focus')
+        wait_until(lambda: focused_window() == self.window, what='the other program to take the focus')
 
     def stop(self):
         self.process.kill()
@@ -348,7 +348,7 @@ class Scanner:
                 pass  # a window that went away meanwhile
         return found
 
-    def wait_for_box(self, has_label=None, timeout=10.0):
+    def wait_for_box(self, has_label=None):
         """The single box on screen whose labels include one containing `has_label`."""
         def single():
             boxes = self.boxes()
@@ -362,10 +362,7 @@ class Scanner:
             if has_label is None or any(has_label in label for label in labels):
                 return box
             return None
-        try:
-            return wait_until(single, timeout, 'a box with %r' % has_label)
-        except AssertionError as timed_out:
-            raise AssertionError('%s; %s' % (timed_out, self.describe())) from None
+        return wait_until(single, what='a box with %r' % has_label, describe=self.describe)
 
     def describe(self):
         """What the scanner shows now: whether it runs, its boxes and their
@@ -403,22 +400,23 @@ class Scanner:
         if focused_window() != window:
             subprocess.run(['xdotool', 'windowfocus', '--sync', window], check=True)
             time.sleep(0.2)  # the box hears of its focus, and holds its Yes again
-        wait_until(lambda: all(is_enabled(b) for box in self.boxes() for b in box.buttons), 5,
-                   'the buttons to take keys')
+        wait_until(lambda: all(is_enabled(b) for box in self.boxes() for b in box.buttons),
+                   what='the buttons to take keys', describe=self.describe)
         subprocess.run(['xdotool', 'key', '--clearmodifiers', key], check=True)
 
     # ---- the end
 
-    def wait_exit(self, timeout=10.0):
-        return self.process.wait(timeout)
+    def wait_exit(self, timeout=None):
+        return wait_exit(self.process, self.describe, timeout)
 
     @property
     def stderr(self):
         with open(self.stderr_path, 'rb') as f:
             return f.read()
 
-    def opener_record(self, timeout=5.0):
-        wait_until(lambda: os.path.exists(self.record), timeout, 'the URL opener to start')
+    def opener_record(self):
+        wait_until(lambda: os.path.exists(self.record), what='the URL opener to start',
+                   describe=self.describe)
         with open(self.record) as f:
             return json.load(f)
 
@@ -468,5 +466,5 @@ class ScannerTest(unittest.TestCase):
 
     def assert_nothing_left(self, scanner):
         """The sync port is free and no window of the scanner remains."""
-        wait_until(port_is_free, 5, 'port 38733 to be free')
+        wait_until(port_is_free, what='port 38733 to be free')
         self.assertEqual(scanner.windows(), [])

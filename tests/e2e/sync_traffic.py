@@ -5,21 +5,39 @@ loopback only, the sync port's state, processes, and waiting for a condition."""
 import os
 import socket
 import struct
+import subprocess
 import time
 
 SYNC_PORT = 38733
 
+# The time-out of every wait in the end-to-end tests: far longer than
+# anything they wait for takes on a busy two-core machine, so that only a
+# fault runs into it; E2E_TIMEOUT_SCALE stretches it for slower machines.
+PATIENCE = 20.0 * float(os.environ.get('E2E_TIMEOUT_SCALE', '1'))
 
-def wait_until(condition, timeout=10.0, what='condition'):
-    """Polls `condition` until it returns something true, and returns that."""
-    deadline = time.monotonic() + timeout
+
+def wait_until(condition, timeout=None, what='condition', describe=None):
+    """Polls `condition` until it returns something true, and returns that.
+    After `timeout` seconds (PATIENCE when not given) fails, naming `what`
+    and, with `describe`, what it returns: what the test saw instead."""
+    deadline = time.monotonic() + (PATIENCE if timeout is None else timeout)
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError('timed out waiting for ' + what)
+            seen = '; ' + describe() if describe is not None else ''
+            raise AssertionError('timed out waiting for %s%s' % (what, seen))
         time.sleep(0.05)
+
+
+def wait_exit(process, describe, timeout=None):
+    """The exit status of `process`, once it has ended within `timeout`
+    (PATIENCE when not given); else fails with what `describe` tells."""
+    try:
+        return process.wait(PATIENCE if timeout is None else timeout)
+    except subprocess.TimeoutExpired:
+        raise AssertionError('timed out waiting for the program to end; ' + describe()) from None
 
 
 def send_datagram(payload, source='127.0.0.1', port=SYNC_PORT):

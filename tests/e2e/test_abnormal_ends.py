@@ -12,7 +12,7 @@ import threading
 import time
 import unittest
 
-from harness import (CLOSE_STREAMS, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
+from harness import (CLOSE_STREAMS, PATIENCE, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
                      send_datagram, wait_until)
 
 FATAL = b'halcyonix-scanner: fatal: '
@@ -51,15 +51,15 @@ class AbnormalEnds(ScannerTest):
         if status == 2:
             self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
 
-    def run_to_an_end(self, scanner, timeout=30.0):
+    def run_to_an_end(self, scanner):
         """Waits until the run ends by itself or shows its progress box, which
         is then cancelled; returns the exit status."""
         def ended_or_shown():
             return scanner.process.poll() is not None or scanner.windows()
-        wait_until(ended_or_shown, timeout, 'the run to end or show a box')
+        wait_until(ended_or_shown, what='the run to end or show a box', describe=scanner.describe)
         if scanner.process.poll() is None:
             scanner.press('Escape')
-        return scanner.wait_exit(timeout)
+        return scanner.wait_exit()
 
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_process_limits_end_with_status_0_or_the_fatal_stop(self):
@@ -80,7 +80,7 @@ class AbnormalEnds(ScannerTest):
                     popen['program'] = shutil.copy(SCANNER, home)
                 with self.scanner_for_subtest(env=env, **popen) as scanner:
                     self.assert_status_0_or_fatal_stop(scanner, self.run_to_an_end(scanner))
-                wait_until(port_is_free, 5, 'port 38733 to be free')
+                wait_until(port_is_free, what='port 38733 to be free')
 
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_too_little_address_space_is_the_fatal_stop_before_any_box(self):
@@ -185,7 +185,7 @@ class AbnormalEnds(ScannerTest):
         started = time.monotonic()
         scanner = self.start(env={'DISPLAY': display, 'WAYLAND_DISPLAY': None,
                                   'GDK_BACKEND': 'x11'})
-        self.assertEqual(scanner.wait_exit(60), 2)
+        self.assertEqual(scanner.wait_exit(3 * PATIENCE), 2)
         self.assertLess(time.monotonic() - started, 40)
         self.assertTrue(scanner.stderr.startswith(FATAL), scanner.stderr)
         self.assertIn(b'did not answer', scanner.stderr)

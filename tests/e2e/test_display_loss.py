@@ -31,9 +31,9 @@ class DisplayLoss(ScannerTest):
                             scanner.wait_for_question()
                         server.kill()
                         server.wait()
-                        self.assertEqual(scanner.wait_exit(timeout=5), 0)
+                        self.assertEqual(scanner.wait_exit(), 0)
                         self.assertEqual(scanner.stderr, b'')
-                        wait_until(port_is_free, 5, 'port 38733 to be free')
+                        wait_until(port_is_free, what='port 38733 to be free')
                         self.assertFalse(scanner.opener_started())
 
     def test_a_wayland_display_that_cannot_be_opened_is_named_in_the_report(self):

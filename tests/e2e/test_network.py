@@ -67,7 +67,7 @@ class NetworkFaults(ScannerTest):
 
     def test_a_broadcast_before_the_progress_box_is_taken_once_it_shows(self):
         scanner = self.start()
-        wait_until(port_is_bound, 5, 'the scanner to bind the sync port')
+        wait_until(port_is_bound, what='the scanner to bind the sync port')
         send_datagram(b'LN=early')
         question = scanner.wait_for_question()
         self.assertIn("Discovered instance 'early' at 127.0.0.1%s" % QUESTION_END,

@@ -67,12 +67,12 @@ class OsascriptScanner(unittest.TestCase):
 
     def wait_for_call(self, kind):
         return wait_until(lambda: next((c for c in self.calls() if c['kind'] == kind), None),
-                          10, 'a %s box' % kind)
+                          what='a %s box' % kind)
 
     def assert_ended_quietly(self, scanner):
         out, err = scanner.communicate(timeout=10)
         self.assertEqual((scanner.returncode, out, err), (0, b'', b''))
-        wait_until(port_is_free, 5, 'the sync port to be free')
+        wait_until(port_is_free, what='the sync port to be free')
         left = [c for c in self.calls() if process_running(c['pid'])]
         self.assertEqual(left, [], 'box helpers left running')
 
@@ -92,7 +92,7 @@ class OsascriptScanner(unittest.TestCase):
         self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
-        wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener to start')
+        wait_until(lambda: os.path.exists(self.opener_record), what='the URL opener to start')
         with open(self.opener_record) as f:
             self.assertEqual(json.load(f)['args'], ['http://127.0.0.5'])
         # As shown: an ordinary alert, "No" then "Yes", held; Return answered
@@ -126,7 +126,7 @@ class OsascriptScanner(unittest.TestCase):
                 answers = [a['button'] for a in self.events('answered')]
                 self.assertEqual(answers, ['Yes'] if opened else [])
                 if opened:
-                    wait_until(lambda: os.path.exists(self.opener_record), 5, 'the URL opener')
+                    wait_until(lambda: os.path.exists(self.opener_record), what='the URL opener')
                 else:
                     self.assertEqual(len(self.events('played')), 1)
                     self.assertFalse(os.path.exists(self.opener_record))
@@ -173,7 +173,7 @@ class OsascriptScanner(unittest.TestCase):
         """The stand-in's announcement of the progress box's hint, which must
         not come before the silence has lasted the build's delay."""
         [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + 10,
-                            'the hint in the progress box')
+                            what='the hint in the progress box')
         self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
         self.assertIn('UDP port 38733', hint['text'])
         if only_loopback():  # the interfaces as the system lists them
@@ -245,7 +245,7 @@ class OsascriptScanner(unittest.TestCase):
                 self.assertEqual(err.count(b'\n'), 1, err)
                 self.assertEqual([c['kind'] for c in self.calls()], ['progress'],
                                  'no box after a progress box that could not be shown')
-                wait_until(port_is_free, 5, 'the sync port to be free')
+                wait_until(port_is_free, what='the sync port to be free')
 
     def test_a_progress_box_that_never_appears_makes_the_fatal_stop(self):
         started = time.monotonic()
@@ -259,7 +259,7 @@ class OsascriptScanner(unittest.TestCase):
         self.assertGreaterEqual(took, 15)
         self.assertLess(took, 25)
         self.assertFalse(process_running(progress['pid']))
-        wait_until(port_is_free, 5, 'the sync port to be free')
+        wait_until(port_is_free, what='the sync port to be free')
 
     def assert_box_ends_with(self, scanner, kind):
         box = self.wait_for_call(kind)
@@ -267,8 +267,8 @@ class OsascriptScanner(unittest.TestCase):
         self.assertTrue(process_running(box['pid']))
         scanner.kill()  # SIGKILL: the scanner cleans nothing up
         scanner.communicate(timeout=10)
-        wait_until(lambda: not process_running(box['pid']), 10,
-                   'the %s box to end with the scanner' % kind)
+        wait_until(lambda: not process_running(box['pid']),
+                   what='the %s box to end with the scanner' % kind)
 
     def test_a_progress_box_ends_when_the_scanner_is_killed(self):
         self.assert_box_ends_with(self.start(), 'progress')

@@ -16,7 +16,7 @@ class ProcessFaults(ScannerTest):
         send_datagram(b'LN=Lab 3')
         scanner.wait_for_question()
         scanner.press('Return')
-        self.assertEqual(scanner.wait_exit(timeout=5), 0)
+        self.assertEqual(scanner.wait_exit(), 0)
         opener = scanner.opener_record()
         self.addCleanup(lambda: process_running(opener['pid']) and os.kill(opener['pid'], signal.SIGKILL))
 
@@ -76,11 +76,11 @@ class ProcessFaults(ScannerTest):
                     send_datagram(b'LN=Lab 3', source='127.0.0.5')
                     scanner.wait_for_question()
                     scanner.press('Return')
-                    self.assertEqual(scanner.wait_exit(timeout=5), 0)
+                    self.assertEqual(scanner.wait_exit(), 0)
                     self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
                 else:
                     scanner.press('Escape')
-                    self.assertEqual(scanner.wait_exit(timeout=2), 0)
+                    self.assertEqual(scanner.wait_exit(), 0)
                 self.assert_nothing_left(scanner)
 
     def test_a_scanner_killed_while_scanning_frees_the_port(self):
@@ -88,7 +88,7 @@ class ProcessFaults(ScannerTest):
         scanner.wait_for_progress()
         scanner.process.kill()
         scanner.process.wait()
-        wait_until(port_is_free, 5, 'the port to be free')
+        wait_until(port_is_free, what='the port to be free')
 
     def test_a_second_scanner_is_refused_while_the_first_scans(self):
         first = self.start()

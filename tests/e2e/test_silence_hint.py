@@ -119,8 +119,8 @@ class SilenceHint(ScannerTest):
         self.assertIn('Scanning for Halcyonix...', box.labels)
         [description] = [n for n in box.label_nodes if n.name == 'Scanning for Halcyonix...']
         # A line just added has no place on screen until the box is laid out again.
-        hint_top = wait_until(lambda: placed(box.extents(hint_node(box))), 5,
-                              'the hint to be laid out')[1]
+        hint_top = wait_until(lambda: placed(box.extents(hint_node(box))),
+                              what='the hint to be laid out')[1]
         self.assertLess(box.extents(description)[1], hint_top)
         self.assertEqual(box.progress_bars, 1)
         self.assertEqual(box.button_names, ['Cancel'])

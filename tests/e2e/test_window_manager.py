@@ -34,7 +34,7 @@ class FocusUnderAWindowManager(ScannerTest):
         self.question = scanner.wait_for_question()
         # By its title: the progress box's window may still be listed while it goes.
         [window] = wait_until(lambda: [w for w in scanner.windows('Halcyonix found')
-                                       if w != progress_window], 5, 'the question\'s window')
+                                       if w != progress_window], what='the question\'s window')
         return window
 
     def test_the_first_box_of_a_run_takes_the_focus(self):
@@ -47,8 +47,8 @@ class FocusUnderAWindowManager(ScannerTest):
                 with self.scanner_for_subtest() as scanner:
                     scanner.wait_for_box('Scanning for Halcyonix...' if first == 'progress box'
                                          else 'Failed to create sync UDP listener: ')
-                    [box] = wait_until(scanner.windows, 5, 'the box\'s window')
-                    wait_until(lambda: focused_window() == box, 5, 'the box to take the focus')
+                    [box] = wait_until(scanner.windows, what='the box\'s window')
+                    wait_until(lambda: focused_window() == box, what='the box to take the focus')
                     subprocess.run(['xdotool', 'key', 'Escape' if first == 'progress box' else 'Return'],
                                    check=True)
                     holder.close()
@@ -57,15 +57,15 @@ class FocusUnderAWindowManager(ScannerTest):
     def test_a_user_who_stayed_with_the_scan_answers_yes_with_return(self):
         scanner = self.start(opener=False)
         scanner.wait_for_progress()
-        [progress] = wait_until(scanner.windows, 5, 'the progress box\'s window')
+        [progress] = wait_until(scanner.windows, what='the progress box\'s window')
         # The user clicks the progress box's text and waits there.
         subprocess.run(['xdotool', 'mousemove', '--window', progress, '30', '20', 'click', '1'],
                        check=True)
-        wait_until(lambda: focused_window() == progress, 5, 'the progress box to hold the focus')
+        wait_until(lambda: focused_window() == progress, what='the progress box to hold the focus')
 
         send_datagram(b'LN=Lab 3')
         question = self.question_window(scanner, progress)
-        wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
+        wait_until(lambda: focused_window() == question, what='the question to take the focus')
         self.assertNotIn('SKIP_TASKBAR', net_wm_state(question))
         self.question.wait_enabled('Yes')
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
@@ -73,8 +73,8 @@ class FocusUnderAWindowManager(ScannerTest):
         # Yes: the (missing) URL opener is reported, in a box that follows the focus.
         box = scanner.wait_for_box('Error opening browser: ')
         error = wait_until(lambda: [w for w in scanner.windows() if w not in (progress, question)],
-                           5, 'the error box\'s window')[-1]
-        wait_until(lambda: focused_window() == error, 5, 'the error box to take the focus')
+                           what='the error box\'s window')[-1]
+        wait_until(lambda: focused_window() == error, what='the error box to take the focus')
         self.assertNotIn('SKIP_TASKBAR', net_wm_state(error))
         self.assertEqual(len(box.buttons), 1)
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
@@ -83,7 +83,7 @@ class FocusUnderAWindowManager(ScannerTest):
     def test_a_user_who_moved_to_another_program_keeps_the_keyboard(self):
         scanner = self.start()
         scanner.wait_for_progress()
-        [progress] = wait_until(scanner.windows, 5, 'the progress box\'s window')
+        [progress] = wait_until(scanner.windows, what='the progress box\'s window')
         other = OtherProgram()
         self.addCleanup(other.stop)
         other.click()
@@ -108,7 +108,7 @@ class FocusUnderAWindowManager(ScannerTest):
 
         # The user turns to the question, and it answers then.
         subprocess.run(['xdotool', 'windowactivate', '--sync', question], check=True)
-        wait_until(lambda: focused_window() == question, 5, 'the question to take the focus')
+        wait_until(lambda: focused_window() == question, what='the question to take the focus')
         self.assertFalse(is_urgent(question))
         self.question.wait_enabled('Yes')
         subprocess.run(['xdotool', 'key', 'Return'], check=True)

@@ -60,7 +60,7 @@ def wait_sensitive(yes, since):
     def sensitive():
         time.sleep(0.01)
         return is_enabled(yes)
-    wait_until(sensitive, 5, 'Yes to take keys and clicks')
+    wait_until(sensitive, what='Yes to take keys and clicks')
     return time.monotonic() - since
 
 
@@ -93,7 +93,7 @@ class YesGuard(ScannerTest):
             self.scanner.stop()
         self.scanner = self.start(env=env)
         self.progress = self.scanner.wait_for_progress()
-        wait_until(lambda: is_active(self.progress), 5, 'the progress box to be active')
+        wait_until(lambda: is_active(self.progress), what='the progress box to be active')
 
     def assert_held(self, question, why):
         yes = button(question, 'Yes')
@@ -121,8 +121,8 @@ class YesGuard(ScannerTest):
 
     def active_question(self):
         """The question, once it is the active window, and when that was seen."""
-        question = wait_until(lambda: question_shown(self.scanner), 10, 'the question')
-        wait_until(lambda: is_active(question), 5, 'the question to be active')
+        question = wait_until(lambda: question_shown(self.scanner), what='the question')
+        wait_until(lambda: is_active(question), what='the question to be active')
         return question, time.monotonic()
 
     def test_typing_for_another_program_never_answers_yes(self):
@@ -209,7 +209,7 @@ class YesGuard(ScannerTest):
                 self.addCleanup(other.stop)
                 other.click()
                 send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
-                question = wait_until(lambda: question_shown(self.scanner), 10, 'the question')
+                question = wait_until(lambda: question_shown(self.scanner), what='the question')
                 question.wait_settled()
                 self.assertFalse(is_active(question))
                 self.assert_held(question, 'Yes ready in a question in the background')
@@ -223,8 +223,8 @@ class YesGuard(ScannerTest):
                 self.assert_ready(question)
                 looks = []
                 try:
-                    wait_until(lambda: looks.append(default_look(question, window)) or looks[-1] > 40, 5,
-                               'Yes to be drawn as the default')
+                    wait_until(lambda: looks.append(default_look(question, window)) or looks[-1] > 40,
+                               what='Yes to be drawn as the default')
                 except AssertionError:
                     self.fail('Yes is not drawn as the default: %r' % looks[-5:])
                 report('%s: held Yes %+.0f bluer than No, ready %+.0f; Yes took clicks %.0f ms after '
@@ -244,7 +244,7 @@ class YesGuard(ScannerTest):
         turned_at = time.monotonic()
         send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
         if not WAYLAND:
-            wait_until(lambda: question_shown(self.scanner), 10, 'the question')
+            wait_until(lambda: question_shown(self.scanner), what='the question')
             turned_at = time.monotonic()
             key('alt+Tab')
         question, _ = self.active_question()

@@ -14,7 +14,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from sync_traffic import SYNC_PORT, port_is_free, send_datagram, wait_until  # noqa: E402,F401
+from sync_traffic import (PATIENCE, SYNC_PORT, port_is_free, send_datagram,  # noqa: E402,F401
+                          wait_exit, wait_until)
 
 SCANNER = os.environ['SCANNER_EXE']
 BOXES = os.environ['BOXES_EXE']
@@ -118,8 +119,8 @@ class Helper(subprocess.Popen):
 def start_helper(*args):
     """boxes.exe running next to the test, once it has said its first line."""
     helper = Helper(args)
-    wait_until(lambda: any(line.endswith('\n') for line in helper.lines()), 30,
-               'boxes.exe %s to start' % args[0])
+    wait_until(lambda: any(line.endswith('\n') for line in helper.lines()),
+               what='boxes.exe %s to start' % args[0])
     return helper
 
 
@@ -168,7 +169,7 @@ class Scanner:
             self.process = subprocess.Popen([WINE, SCANNER], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=err, stderr=err)
 
-    def wait_for_box(self, has_label=None, timeout=15.0):
+    def wait_for_box(self, has_label=None):
         """The single box on screen whose labels include one containing `has_label`."""
         def single():
             found = boxes()
@@ -178,7 +179,7 @@ class Scanner:
             if has_label is None or any(has_label in label for label in box.labels):
                 return box
             return None
-        return wait_until(single, timeout, 'a box with %r' % has_label)
+        return wait_until(single, what='a box with %r' % has_label, describe=self.describe)
 
     def wait_for_progress(self):
         return self.wait_for_box('Scanning for Halcyonix...')
@@ -188,18 +189,30 @@ class Scanner:
         def answerable():
             box = self.wait_for_box('Discovered instance')
             return box if 'Yes' in box.enabled_buttons else None
-        return wait_until(answerable, 15, 'the question to take a Yes')
+        return wait_until(answerable, what='the question to take a Yes', describe=self.describe)
 
-    def wait_exit(self, timeout=15.0):
-        return self.process.wait(timeout)
+    def wait_exit(self, timeout=None):
+        return wait_exit(self.process, self.describe, timeout)
+
+    def describe(self):
+        """What the scanner shows now: whether it runs, the boxes on screen
+        with their texts, and what it wrote to standard error."""
+        state = 'running' if self.process.poll() is None else 'ended with %s' % self.process.returncode
+        try:
+            shown = [(box.labels, box.enabled_buttons) for box in boxes()]
+        except Exception as error:  # boxes.exe could not read them
+            shown = 'unreadable (%s)' % error
+        return 'the scanner is %s, the boxes: %r, its standard error: %r' % (
+            state, shown, self.stderr[-500:])
 
     @property
     def stderr(self):
         with open(self.stderr_path, 'rb') as f:
             return f.read()
 
-    def opener_record(self, timeout=10.0):
-        wait_until(lambda: os.path.exists(self.record), timeout, 'the URL opener to start')
+    def opener_record(self):
+        wait_until(lambda: os.path.exists(self.record), what='the URL opener to start',
+                   describe=self.describe)
         with open(self.record) as f:
             return json.load(f)
 
@@ -237,5 +250,5 @@ class ScannerTest(unittest.TestCase):
 
     def assert_nothing_left(self):
         """The sync port is free and no box of a scanner remains."""
-        wait_until(port_is_free, 5, 'port 38733 to be free')
+        wait_until(port_is_free, what='port 38733 to be free')
         self.assertEqual(boxes(), [])
