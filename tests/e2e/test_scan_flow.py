@@ -7,7 +7,7 @@ import time
 import unittest
 
 from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, blueness,
-                     send_datagram)
+                     send_datagram, wait_until)
 
 
 def shown(text):
@@ -78,14 +78,14 @@ class ScanFlow(ScannerTest):
         question.wait_enabled('Yes')
 
         # A slow build redraws the button some time after it takes keys.
-        deadline = time.monotonic() + 5
-        while True:
-            yes, no = (blueness(question.extents(b)) for b in
-                       sorted(question.buttons, key=lambda b: b.name != 'Yes'))
-            if yes - no > 40 or time.monotonic() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertGreater(yes - no, 40, 'Yes is not marked as the default (%d vs %d)' % (yes, no))
+        looks = []
+
+        def marked():
+            looks.append([blueness(question.extents(b)) for b in
+                          sorted(question.buttons, key=lambda b: b.name != 'Yes')])
+            return looks[-1][0] - looks[-1][1] > 40
+        wait_until(marked, what='Yes to be drawn as the default',
+                   describe=lambda: 'Yes and No drawn %r blue' % looks[-5:])
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)
 
