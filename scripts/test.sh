@@ -13,8 +13,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 echo "== build and run every test"
-# The test builds shorten the silence before the progress box shows a hint.
-cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4
+# The test builds shorten the silence before the progress box shows a hint,
+# and write GLib's and GTK's warnings out, where the tests see them.
+cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
 cmake --build build -j"$jobs"
 # The unit tests side by side; the end-to-end modules one at a time (they
 # hold the sync port and time the boxes).
@@ -139,7 +140,7 @@ echo "== unit tests and the program end to end under ThreadSanitizer"
 # libraries are not instrumented: tests/tsan.supp keeps their inner workings
 # out of the reports, never the program's own code.
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
-  -DSCANNER_SILENCE_HINT_SECONDS=4
+  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
 cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
@@ -152,7 +153,7 @@ echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
 # and their guards are live; the window managers' and display servers'
 # variants run the same code again.
 cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
-  -DSCANNER_SILENCE_HINT_SECONDS=4
+  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"

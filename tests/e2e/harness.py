@@ -7,6 +7,7 @@ import contextlib
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -24,6 +25,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 APPLICATION_ID = 'org.halcyonix.Scanner'
 APPLICATION_NAME = 'Halcyonix Scanner'
 FSI, PDI = '\u2068', '\u2069'
+# The test build writes GLib's and GTK's warnings to standard error. These
+# come from the tests' setting, not from the program, and are no fault of
+# its: GDK asking for the keyboard and pointer of a compositor that has no
+# seat (headless weston; a real session always has one), and the
+# accessibility bridge meeting a descriptor limit that a test set.
+SETTING_WARNINGS = re.compile(
+    rb'\n\(org\.halcyonix\.Scanner:\d+\): (?:'
+    rb"Gdk-CRITICAL \*\*: [\d:.]+: gdk_(?:seat_get_keyboard|seat_get_pointer|device_get_position_double)"
+    rb": assertion 'GDK_IS_(?:SEAT \(seat\)|DEVICE \(device\))' failed"
+    rb"|dbind-WARNING \*\*: [\d:.]+: (?:Couldn't connect to accessibility bus: .*Too many open files"
+    rb'|Could not open X display)'
+    rb')\n')
 
 
 def start_x_server():
@@ -411,8 +424,10 @@ class Scanner:
 
     @property
     def stderr(self):
+        """What the program wrote to standard error, without the toolkit's
+        warnings that the test's own setting causes (see SETTING_WARNINGS)."""
         with open(self.stderr_path, 'rb') as f:
-            return f.read()
+            return SETTING_WARNINGS.sub(b'', f.read())
 
     def opener_record(self):
         wait_until(lambda: os.path.exists(self.record), what='the URL opener to start',

@@ -11,6 +11,12 @@ namespace scanner::dialogs {
 
 namespace {
 
+constexpr bool kWriteWarnings = SCANNER_GLIB_WARNINGS;
+
+bool isWarning(GLogLevelFlags level) {
+  return (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0;
+}
+
 bool isFatal(GLogLevelFlags level) {
   return (level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0;
 }
@@ -30,7 +36,12 @@ std::string fieldText(const GLogField& field) {
 }
 
 GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-  if (!isFatal(level)) return G_LOG_WRITER_HANDLED;
+  if (!isFatal(level)) {
+    if (kWriteWarnings && isWarning(level)) {
+      return g_log_writer_standard_streams(level, fields, count, nullptr);
+    }
+    return G_LOG_WRITER_HANDLED;
+  }
   std::string domain;
   std::string message;
   for (gsize i = 0; i < count; ++i) {
@@ -43,6 +54,8 @@ GLogWriterOutput writeLog(GLogLevelFlags level, const GLogField* fields, gsize c
 // Messages logged with the older g_log() call, which GLib hands here first.
 void writeOldStyleLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   if (isFatal(level)) fatalMessage(domain != nullptr ? domain : "", message != nullptr ? message : "");
+  // GLib's own handler passes it on to the writer above.
+  if (kWriteWarnings && isWarning(level)) g_log_default_handler(domain, level, message, nullptr);
 }
 
 }  // namespace
