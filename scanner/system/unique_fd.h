@@ -1,6 +1,8 @@
 // Owned POSIX file descriptors: closed when their owner goes away.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <utility>
 
 #include "system/failure.h"
@@ -37,6 +39,17 @@ struct Pipe {
 
 // Opens a pipe whose ends are close-on-exec; `nonBlocking` applies to both.
 Expected<Pipe> openPipe(bool nonBlocking);
+
+// What one readInto() found.
+enum class ReadOutcome {
+  data,        // bytes came
+  nothingNow,  // a non-blocking descriptor has none yet
+  ended,       // the end of the stream, or a read that failed
+};
+
+// Reads once from `fd`, past interruptions, and appends what came to `text`,
+// of which it keeps at most `most` bytes (the rest is read and dropped).
+ReadOutcome readInto(int fd, std::string& text, std::size_t most = std::string::npos);
 
 // Opens an IPv4 UDP socket, close-on-exec from its first moment where the
 // system allows; none (with errno set) when the system refuses one.

@@ -1,5 +1,6 @@
 #include "system/unique_fd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -37,6 +38,21 @@ Expected<Pipe> openPipe(bool nonBlocking) {
   }
   return pipe;
 #endif
+}
+
+ReadOutcome readInto(int fd, std::string& text, std::size_t most) {
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      const std::size_t room = most - std::min(most, text.size());
+      text.append(buffer, std::min(static_cast<std::size_t>(n), room));
+      return ReadOutcome::data;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadOutcome::nothingNow;
+    return ReadOutcome::ended;
+  }
 }
 
 UniqueFd openUdpSocket() {

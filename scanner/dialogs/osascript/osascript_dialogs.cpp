@@ -62,14 +62,7 @@ Expected<HelperEnd> runHelper(const std::vector<std::string>& argv) {
   auto helper = startHelper(argv, /*readErrors=*/false);
   if (!helper) return helper.failure();
   std::string printed;
-  char buffer[512];
-  for (;;) {
-    const ssize_t n = ::read(helper->output.get(), buffer, sizeof buffer);
-    if (n > 0) {
-      printed.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
+  while (readInto(helper->output.get(), printed) == ReadOutcome::data) {
   }
   const int status = awaitHelperEnd(helper->pid);
   return HelperEnd{WIFEXITED(status) && WEXITSTATUS(status) == 0, printed};
@@ -78,17 +71,10 @@ Expected<HelperEnd> runHelper(const std::vector<std::string>& argv) {
 // Appends what can be read from the non-blocking `fd` now, up to the limit;
 // false once it has ended or failed.
 bool readErrorsNow(int fd, std::string& text) {
-  char buffer[512];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-      if (text.size() > kMostErrorText) text.resize(kMostErrorText);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  ReadOutcome outcome;
+  while ((outcome = readInto(fd, text, kMostErrorText)) == ReadOutcome::data) {
   }
+  return outcome == ReadOutcome::nothingNow;
 }
 
 // Whether `printed` holds the progress helper's shown line as a whole line.
@@ -139,11 +125,7 @@ std::optional<Failure> awaitShown(Helper& helper) {
       sources[1].fd = -1;  // its end: poll passes over it from now on
     }
     if (sources[0].revents == 0) continue;
-    char buffer[256];
-    const ssize_t n = ::read(sources[0].fd, buffer, sizeof buffer);
-    if (n > 0) {
-      printed.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+    if (readInto(sources[0].fd, printed) == ReadOutcome::ended) {
       const int status = awaitHelperEnd(helper.pid);
       readErrorsNow(helper.errors.get(), errors);
       while (!errors.empty() && std::isspace(static_cast<unsigned char>(errors.back()))) {
@@ -233,9 +215,8 @@ void ProgressBox::close() {
       ::kill(state_->pid, SIGKILL);
       break;
     }
-    char buffer[256];
-    const ssize_t n = ::read(output.fd, buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && errno != EINTR)) break;
+    std::string dropped;
+    if (readInto(output.fd, dropped, 0) == ReadOutcome::ended) break;
   }
   awaitHelperEnd(state_->pid);
 }
