@@ -201,7 +201,9 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   dropEmptyLabels(dialog);
   nameAfterHeadline(dialog, headline);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Not kept above other windows: a box shown while the user works in
+  // another program would cover what they type into; the urgency hint of
+  // presentBox asks for their attention instead.
   // Listed in the taskbar and the window switcher, so that a box shown
   // without focus can be found again.
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
