@@ -43,7 +43,7 @@ class Failures(ScannerTest):
         self.assertEqual(scanner.wait_exit(), 2)
         report = scanner.stderr.decode()
         self.assertIn('fatal', report)
-        self.assertIn('cannot open display', report)
+        self.assertIn('cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set', report)
         self.assertTrue(port_is_free())
 
     def test_an_unwritable_opener_is_reported_like_a_missing_one(self):
