@@ -189,9 +189,11 @@ void wrapMessageLabels(GtkWidget* dialog) {
   }
 }
 
-// A message dialog with `headline` (and `message`, when not empty) as plain text.
+// A message dialog with `headline` (and `message`, when not empty) as plain
+// text; its window title is `title`, or the headline when null.
 GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
-                            const std::string& headline, const std::string& message) {
+                            const std::string& headline, const std::string& message,
+                            const char* title = nullptr) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
                                              headline.c_str());
   if (!message.empty()) {
@@ -199,7 +201,7 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   }
   wrapMessageLabels(dialog);
   dropEmptyLabels(dialog);
-  nameAfterHeadline(dialog, headline);
+  nameAfterHeadline(dialog, headline, title);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   // Not kept above other windows: a box shown while the user works in
   // another program would cover what they type into; the urgency hint of
@@ -242,7 +244,10 @@ void showError(const std::string& text) {
   // Shared with the box: it may be dismissed after a breakdown ended the wait.
   auto dismissed = std::make_shared<Outcome<bool>>();
   ui.value()->post([dismissed, headline = validUtf8(text)] {
-    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
+    // An error's headline is a whole sentence, which a title bar would cut
+    // off: the title names the program it comes from.
+    GtkWidget* dialog =
+        newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "", kApplicationName);
     onSignal<gint>(dialog, "response", [dialog, dismissed](gint) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
