@@ -213,6 +213,18 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   return dialog;
 }
 
+// A button label whose first character is its access key (Alt and that
+// key press the button) and is shown underlined; the label's text stays the
+// same, and so does what screen readers read.
+std::string withAccessKey(const std::string& label) {
+  std::string marked = "_";
+  for (const char c : label) {
+    if (c == '_') marked += '_';  // an underscore of the label's own, shown as one
+    marked += c;
+  }
+  return marked;
+}
+
 // Any text as valid UTF-8, as GTK requires.
 std::string validUtf8(const std::string& text) {
   gchar* valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
@@ -364,7 +376,8 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
     describeProgressBar(bar, description);
-    gtk_dialog_add_button(GTK_DIALOG(window), "Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(window), withAccessKey("Cancel").c_str(),
+                          GTK_RESPONSE_CANCEL);
 
     state->pulseTimer = g_timeout_add(
         kPulseMilliseconds,
@@ -407,9 +420,10 @@ bool ask(const Question& question) {
   ui.value()->post([answered, q = valid] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, q.title,
                                          questionMessage(q, q.name));
-    gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
-    GtkWidget* okButton =
-        gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), withAccessKey(q.cancelLabel).c_str(),
+                          GTK_RESPONSE_CANCEL);
+    GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog),
+                                                withAccessKey(q.okLabel).c_str(), GTK_RESPONSE_OK);
     fitQuestionMessage(dialog, q);
     // Yes becomes the default, and looks it, once it may answer.
     guardYes(dialog, okButton);
