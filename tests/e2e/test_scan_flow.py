@@ -52,9 +52,12 @@ class ScanFlow(ScannerTest):
                          {'0': '/dev/null', '1': '/dev/null', '2': '/dev/null'})
         self.assertEqual(set(opener['fds']) - {'0', '1', '2'}, set(),
                          'descriptors leaked to the opener: %r' % opener['fds'])
-        # It inherits the user's environment as it was, with nothing of the scanner's own.
+        # It inherits the user's environment as it was, with nothing of the scanner's own
+        # but the X startup ID that lets the browser come to the front.
         self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
         self.assertFalse('GDK_GL' in opener['env'], 'the scanner leaked GDK_GL to the opener')
+        scanner.assert_opener_environment('DESKTOP_STARTUP_ID', token_expected=True)
+        self.assertNotIn('XDG_ACTIVATION_TOKEN', opener['env'])
 
     def test_the_desktop_knows_the_program_and_lists_its_boxes(self):
         launcher = configparser.ConfigParser(interpolation=None)

@@ -18,6 +18,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
 #include "dialogs/gtk/gtk_accessible.h"
+#include "dialogs/gtk/gtk_activation.h"
 #include "dialogs/gtk/gtk_display_loss.h"
 #include "dialogs/gtk/gtk_display_names.h"
 #include "dialogs/gtk/gtk_glib_log.h"
@@ -428,9 +429,13 @@ bool ask(const Question& question) {
     // Yes becomes the default, and looks it, once it may answer.
     guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, answered](gint response) {
+      const bool yes = response == GTK_RESPONSE_OK;
+      // The token for the browser that Yes starts, while the box the user
+      // answered in is still theirs.
+      if (yes) keepActivationToken(requestActivationToken(gtk_widget_get_display(dialog)));
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered->settle(response == GTK_RESPONSE_OK);
+      answered->settle(yes);
     });
     presentBox(dialog);
   });
