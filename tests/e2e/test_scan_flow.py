@@ -2,7 +2,9 @@
 
 import configparser
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -63,11 +65,27 @@ class ScanFlow(ScannerTest):
         launcher = configparser.ConfigParser(interpolation=None)
         launcher.read(os.path.join(HERE, '..', '..', 'data', 'org.halcyonix.Scanner.desktop'))
         window_class = launcher['Desktop Entry']['StartupWMClass']
-        scanner = self.start()
+        # The icon installed as the package installs it, in the icon theme's
+        # data folders.
+        data = tempfile.mkdtemp(prefix='scanner-e2e-data-')
+        self.addCleanup(shutil.rmtree, data, True)
+        for source, folder in (('org.halcyonix.Scanner.svg', 'scalable'),
+                               ('icons/16x16/org.halcyonix.Scanner.png', '16x16'),
+                               ('icons/24x24/org.halcyonix.Scanner.png', '24x24')):
+            target = os.path.join(data, 'icons', 'hicolor', folder, 'apps')
+            os.makedirs(target)
+            shutil.copy(os.path.join(HERE, '..', '..', 'data', source), target)
+        scanner = self.start(env={'XDG_DATA_DIRS': data + ':/usr/share'})
         scanner.wait_for_progress()
         # Screen readers and switchers read the human name.
         self.assertEqual(scanner._app().name, APPLICATION_NAME)
         self.assertEqual(window_classes(scanner), [window_class])
+        # The window carries the icon, the small sizes among its pictures.
+        [progress] = scanner.windows()
+        icons = subprocess.run(['xprop', '-id', progress, '_NET_WM_ICON'], capture_output=True,
+                               text=True).stdout
+        for size in ('16 x 16', '24 x 24', '48 x 48'):
+            self.assertIn('Icon (%s)' % size, icons)
         send_datagram(b'LN=Lab 3')
         question = scanner.wait_for_question().wait_settled()
         self.assertEqual(window_classes(scanner), [window_class])

@@ -136,9 +136,11 @@ class UiThread {
       // The window class on X11, which the launcher's StartupWMClass names: the
       // desktop finds the launcher, and with it the icon, by this. It is set
       // after gtk_init, which would set it from the program name, capitalised.
-      // Loading the icon here as well would cost every run about 20 ms and
-      // 10 MiB for an SVG renderer.
       gdk_set_program_class(kApplicationId);
+      // Every box carries the icon (_NET_WM_ICON on X11) where the icon theme
+      // has it, for window switchers that do not look the launcher up. GTK
+      // loads it as the first box is realised, with the SVG renderer.
+      gtk_window_set_default_icon_name(kApplicationId);
       nameTheAccessibleApplication();
       watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
       ready_.settle("");
