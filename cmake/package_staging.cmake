@@ -20,7 +20,12 @@ endif()
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   file(GLOB_RECURSE staged LIST_DIRECTORIES true "${stage}/*")
+  # In the form GNU and BSD touch both take: -h for the links themselves,
+  # -t with the time in UTC (string(TIMESTAMP) reads SOURCE_DATE_EPOCH), and
+  # touch told to read it as UTC.
+  string(TIMESTAMP stamp "%Y%m%d%H%M.%S" UTC)
+  set(ENV{TZ} UTC0)
   execute_process(
-    COMMAND touch --no-dereference "--date=@$ENV{SOURCE_DATE_EPOCH}" "${stage}" ${staged}
+    COMMAND touch -h -t "${stamp}" "${stage}" ${staged}
     COMMAND_ERROR_IS_FATAL ANY)
 endif()

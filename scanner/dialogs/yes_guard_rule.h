@@ -33,9 +33,11 @@ class YesGuardRule {
 
   // What a key does in the box, as the backend classes its key codes.
   enum class Key {
-    answer,      // Return, Enter, space: presses the default or focused button
+    answer,      // Return, Enter, space: presses the default or focused button;
+                 // and the access key of the default button (Alt+Y), which presses it
     navigation,  // Tab and the arrow keys: move the focus
-    dismiss,     // Escape (and the platform's close keys): answers "No"
+    dismiss,     // Escape (and the platform's close keys), and the access key of
+                 // the cancel button: answers "No"
     modifier,    // Shift, Control, Alt, the logo keys, the locks
     other,       // everything else: typing
   };

@@ -3,6 +3,10 @@
 
 #include "main/url_opener.h"
 
+#include <utility>
+#include <vector>
+
+#include "dialogs/activation_token.h"
 #include "system/process.h"
 
 namespace scanner {
@@ -18,7 +22,13 @@ constexpr const char* kUrlOpener = "xdg-open";
 }  // namespace
 
 std::optional<Failure> startUrlOpener(const std::string& url) {
-  return startDetached({kUrlOpener, url});
+  // With the desktop's token, the browser may come to the front; the rest of
+  // the environment is the program's own.
+  std::vector<std::string> changes;
+  if (const auto token = dialogs::activationToken()) {
+    changes.push_back(token->variable + "=" + token->value);
+  }
+  return startDetached({kUrlOpener, url}, std::move(changes));
 }
 
 }  // namespace scanner

@@ -18,16 +18,21 @@ struct SpawnOptions {
   int standardOutput = -1;
   int standardError = -1;
   bool newSession = false;  // in a session of its own, so that it outlives the program
+  // Variables set for the program, each "NAME=value", in place of any of the
+  // same name in the program's environment; the rest of it is passed unchanged.
+  std::vector<std::string> environmentChanges{};
 };
 
 // Starts `argv[0]`, found through PATH, with exactly `argv` as its arguments,
-// the program's environment, default signal handling, the standard streams
-// that `options` name and no other descriptor of ours. Does not wait for it.
-// Returns its process ID, or why it could not be started.
+// the program's environment with `options`' changes, default signal handling,
+// the standard streams that `options` name and no other descriptor of ours.
+// Does not wait for it. Returns its process ID, or why it could not be started.
 Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
 
-// Starts `argv` as spawnProcess() does, in a session of its own with all its
-// standard streams on the null device, and forgets it.
-std::optional<Failure> startDetached(const std::vector<std::string>& argv);
+// Starts `argv` as spawnProcess() does, with `environmentChanges`, in a
+// session of its own with all its standard streams on the null device, and
+// forgets it.
+std::optional<Failure> startDetached(const std::vector<std::string>& argv,
+                                     std::vector<std::string> environmentChanges = {});
 
 }  // namespace scanner

@@ -1,9 +1,12 @@
 #include "system/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
+#include <utility>
 
 #include "system/unique_fd.h"
 
@@ -28,6 +31,28 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+// The name part of a "NAME=value" entry, with its "=".
+std::string_view nameOf(std::string_view entry) {
+  const std::size_t equals = entry.find('=');
+  return entry.substr(0, equals == std::string_view::npos ? entry.size() : equals + 1);
+}
+
+// The program's environment with `changes` in place of the entries they name.
+// The pointers stay valid as long as `changes` and the environment do.
+std::vector<char*> changedEnvironment(const std::vector<std::string>& changes) {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = nameOf(*entry);
+    const bool replaced = std::any_of(changes.begin(), changes.end(), [name](const std::string& c) {
+      return nameOf(c) == name;
+    });
+    if (!replaced) entries.push_back(*entry);
+  }
+  for (const std::string& change : changes) entries.push_back(const_cast<char*>(change.c_str()));
+  entries.push_back(nullptr);
+  return entries;
+}
 
 }  // namespace
 
@@ -84,15 +109,22 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  // The program's own environment as it is, unless there are changes.
+  std::vector<char*> changed;
+  if (!options.environmentChanges.empty()) changed = changedEnvironment(options.environmentChanges);
+  char* const* environment = changed.empty() ? environ : changed.data();
+
   pid_t child;
   const int error =
-      posix_spawnp(&child, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+      posix_spawnp(&child, args[0], &setup.actions, &setup.attributes, args.data(), environment);
   if (error != 0) return Failure{"exec: \"" + argv[0] + "\": " + errorText(error)};
   return child;
 }
 
-std::optional<Failure> startDetached(const std::vector<std::string>& argv) {
-  const auto started = spawnProcess(argv, {.newSession = true});
+std::optional<Failure> startDetached(const std::vector<std::string>& argv,
+                                     std::vector<std::string> environmentChanges) {
+  const auto started = spawnProcess(
+      argv, {.newSession = true, .environmentChanges = std::move(environmentChanges)});
   if (!started) return started.failure();
   return std::nullopt;
 }

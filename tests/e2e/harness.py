@@ -77,6 +77,56 @@ def start_wayland_compositor(socket='wayland-e2e', in_x=False):
     return compositor, runtime
 
 
+def start_mutter_wayland(socket='wayland-e2e'):
+    """mutter as a headless Wayland compositor, without X, on one virtual
+    monitor: unlike weston, it hands out activation tokens. Returns the process
+    and its runtime folder, where its socket `socket` lies. Ended at exit."""
+    if shutil.which('mutter') is None:
+        raise unittest.SkipTest('mutter is not installed')
+    runtime = tempfile.mkdtemp(prefix='scanner-e2e-runtime-')
+    os.chmod(runtime, 0o700)
+    environment = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    environment.pop('DISPLAY', None)
+    compositor = subprocess.Popen(
+        ['mutter', '--wayland', '--headless', '--no-x11', '--wayland-display', socket,
+         '--virtual-monitor', '%dx%d' % SCREEN],
+        env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
+    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), 20, 'mutter to start')
+    _give_mutter_a_keyboard()
+    return compositor, runtime
+
+
+_mutter_keyboard = []  # the remote desktop session, kept for the module's run
+
+
+def _give_mutter_a_keyboard():
+    """Headless mutter has no input device, and so gives no window the
+    keyboard: a virtual keyboard from its remote desktop service, and one
+    Shift tap on it, make it give new windows the keyboard as a desktop does."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    service = 'org.gnome.Mutter.RemoteDesktop'
+
+    def proxy(path, interface):
+        return Gio.DBusProxy.new_sync(bus, Gio.DBusProxyFlags.NONE, None, service, path, interface)
+
+    def owned():
+        return bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
+                             'NameHasOwner', GLib.Variant('(s)', (service,)), None,
+                             Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+    wait_until(owned, 20, 'mutter\'s remote desktop service')
+    remote = proxy('/org/gnome/Mutter/RemoteDesktop', service)
+    [path] = remote.call_sync('CreateSession', None, Gio.DBusCallFlags.NONE, -1, None).unpack()
+    session = proxy(path, service + '.Session')
+    session.call_sync('Start', None, Gio.DBusCallFlags.NONE, -1, None)
+    shift = 0xffe1
+    for pressed in (True, False):
+        session.call_sync('NotifyKeyboardKeysym', GLib.Variant('(ub)', (shift, pressed)),
+                          Gio.DBusCallFlags.NONE, -1, None)
+    _mutter_keyboard.append(session)
+
+
 def x_output(*command):
     """What an X client command (xprop, xdotool, ...) prints, stripped."""
     return subprocess.run(command, capture_output=True, text=True).stdout.strip()
@@ -123,6 +173,12 @@ def _start_wayland_compositor():
     os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
 
 
+def _start_mutter_wayland():
+    _, os.environ['XDG_RUNTIME_DIR'] = start_mutter_wayland()
+    os.environ.pop('DISPLAY', None)
+    os.environ['WAYLAND_DISPLAY'] = 'wayland-e2e'
+
+
 def _start_wayland_compositor_in_x():
     """weston in its own X server: xdotool's keys reach the Wayland program
     weston gives the keyboard to. GTK programs started from here use Wayland."""
@@ -134,9 +190,12 @@ def _start_wayland_compositor_in_x():
 
 def _start_display():
     """An X server, or with E2E_DISPLAY_SERVER=wayland a Wayland compositor
-    (=wayland-in-x: one that takes xdotool's keys)."""
+    (=wayland-in-x: one that takes xdotool's keys; =wayland-mutter: mutter,
+    headless, instead of weston)."""
     if os.environ.get('E2E_DISPLAY_SERVER') == 'wayland':
         _start_wayland_compositor()
+    elif os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-mutter':
+        _start_mutter_wayland()
     elif os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-in-x':
         _start_wayland_compositor_in_x()
     else:
@@ -325,6 +384,7 @@ class Scanner:
                 environment.pop(name, None)  # None: not set for the scanner
             else:
                 environment[name] = value
+        self.environment = environment  # as the scanner is started with it
         self.stderr_path = os.path.join(self.dir, 'stderr')
         self.started = time.monotonic()
         command = [program]
@@ -446,6 +506,22 @@ class Scanner:
             except OSError:
                 pass  # a thread that ended meanwhile
         return total
+
+    def assert_opener_environment(self, token_variable, token_expected):
+        """The opener got the scanner's environment unchanged, but for the
+        desktop's activation token in `token_variable`: set and not empty when
+        `token_expected`, else not set. GDK takes the startup ID meant for the
+        scanner itself out of its environment."""
+        got = dict(self.opener_record()['env'])
+        token = got.pop(token_variable, None)
+        if token_expected:
+            assert token, 'no activation token in %s for the opener' % token_variable
+        else:
+            assert token is None, 'an activation token where the desktop gives none: %r' % token
+        started_with = {name: value for name, value in self.environment.items()
+                        if name != token_variable and name != 'DESKTOP_STARTUP_ID'}
+        assert got == started_with, 'the opener\'s environment differs: %r' % sorted(
+            set(got.items()) ^ set(started_with.items()))
 
     def opener_started(self):
         return os.path.exists(self.record)

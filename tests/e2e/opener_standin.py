@@ -12,8 +12,13 @@ for name in os.listdir('/proc/self/fd'):
         fds[name] = os.readlink('/proc/self/fd/' + name)
     except OSError:
         pass  # the descriptor listdir itself used, already closed
+# The environment as the opener was started with it: Python may add to its
+# own copy (LC_CTYPE, in the C locale).
+with open('/proc/self/environ', 'rb') as f:
+    env = dict(entry.decode('utf-8', 'surrogateescape').split('=', 1)
+               for entry in f.read().split(b'\0') if b'=' in entry)
 record = {'argv0': os.path.basename(sys.argv[0]), 'args': sys.argv[1:], 'fds': fds,
-          'pid': os.getpid(), 'sid': os.getsid(0), 'env': dict(os.environ)}
+          'pid': os.getpid(), 'sid': os.getsid(0), 'env': env}
 tmp = os.environ['OPENER_RECORD'] + '.tmp'
 with open(tmp, 'w') as f:
     json.dump(record, f)

@@ -5,7 +5,7 @@ import socket
 import time
 import unittest
 
-from harness import SYNC_PORT, ScannerTest, port_is_free, send_datagram
+from harness import APPLICATION_NAME, SYNC_PORT, ScannerTest, port_is_free, send_datagram
 
 
 class Failures(ScannerTest):
@@ -19,6 +19,10 @@ class Failures(ScannerTest):
             [text] = [l for l in box.labels if l]
             self.assertRegex(text, r'^Failed to create sync UDP listener: .*Address already in use$')
             self.assertEqual(len(box.buttons), 1)
+            # The sentence is the headline; the title bar names the program.
+            self.assertEqual(box.title, text)
+            [window] = scanner.windows()
+            self.assertEqual(scanner.windows(APPLICATION_NAME), [window])
             time.sleep(0.3)
             self.assertEqual(len(scanner.boxes()), 1, 'no progress box may show')
             scanner.press('Return')
@@ -43,7 +47,7 @@ class Failures(ScannerTest):
         self.assertEqual(scanner.wait_exit(), 2)
         report = scanner.stderr.decode()
         self.assertIn('fatal', report)
-        self.assertIn('cannot open display', report)
+        self.assertIn('cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set', report)
         self.assertTrue(port_is_free())
 
     def test_an_unwritable_opener_is_reported_like_a_missing_one(self):

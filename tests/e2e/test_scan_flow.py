@@ -2,7 +2,9 @@
 
 import configparser
 import os
+import shutil
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -52,19 +54,38 @@ class ScanFlow(ScannerTest):
                          {'0': '/dev/null', '1': '/dev/null', '2': '/dev/null'})
         self.assertEqual(set(opener['fds']) - {'0', '1', '2'}, set(),
                          'descriptors leaked to the opener: %r' % opener['fds'])
-        # It inherits the user's environment as it was, with nothing of the scanner's own.
+        # It inherits the user's environment as it was, with nothing of the scanner's own
+        # but the X startup ID that lets the browser come to the front.
         self.assertEqual(opener['env'].get('USER_SETTING'), 'kept')
         self.assertFalse('GDK_GL' in opener['env'], 'the scanner leaked GDK_GL to the opener')
+        scanner.assert_opener_environment('DESKTOP_STARTUP_ID', token_expected=True)
+        self.assertNotIn('XDG_ACTIVATION_TOKEN', opener['env'])
 
     def test_the_desktop_knows_the_program_and_lists_its_boxes(self):
         launcher = configparser.ConfigParser(interpolation=None)
         launcher.read(os.path.join(HERE, '..', '..', 'data', 'org.halcyonix.Scanner.desktop'))
         window_class = launcher['Desktop Entry']['StartupWMClass']
-        scanner = self.start()
+        # The icon installed as the package installs it, in the icon theme's
+        # data folders.
+        data = tempfile.mkdtemp(prefix='scanner-e2e-data-')
+        self.addCleanup(shutil.rmtree, data, True)
+        for source, folder in (('org.halcyonix.Scanner.svg', 'scalable'),
+                               ('icons/16x16/org.halcyonix.Scanner.png', '16x16'),
+                               ('icons/24x24/org.halcyonix.Scanner.png', '24x24')):
+            target = os.path.join(data, 'icons', 'hicolor', folder, 'apps')
+            os.makedirs(target)
+            shutil.copy(os.path.join(HERE, '..', '..', 'data', source), target)
+        scanner = self.start(env={'XDG_DATA_DIRS': data + ':/usr/share'})
         scanner.wait_for_progress()
         # Screen readers and switchers read the human name.
         self.assertEqual(scanner._app().name, APPLICATION_NAME)
         self.assertEqual(window_classes(scanner), [window_class])
+        # The window carries the icon, the small sizes among its pictures.
+        [progress] = scanner.windows()
+        icons = subprocess.run(['xprop', '-id', progress, '_NET_WM_ICON'], capture_output=True,
+                               text=True).stdout
+        for size in ('16 x 16', '24 x 24', '48 x 48'):
+            self.assertIn('Icon (%s)' % size, icons)
         send_datagram(b'LN=Lab 3')
         question = scanner.wait_for_question().wait_settled()
         self.assertEqual(window_classes(scanner), [window_class])

@@ -76,6 +76,7 @@ class FocusUnderAWindowManager(ScannerTest):
                            what='the error box\'s window')[-1]
         wait_until(lambda: focused_window() == error, what='the error box to take the focus')
         self.assertNotIn('SKIP_TASKBAR', net_wm_state(error))
+        self.assertNotIn('_NET_WM_STATE_ABOVE', net_wm_state(error))
         self.assertEqual(len(box.buttons), 1)
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         self.assert_ended_quietly(scanner)
@@ -91,12 +92,14 @@ class FocusUnderAWindowManager(ScannerTest):
         send_datagram(b'LN=Lab 3', source='127.0.0.5')
         question = self.question_window(scanner, progress)
         time.sleep(0.5)  # the window manager has placed and stacked it
-        # Shown, above, asking for attention; the keyboard stays where it was.
+        # Shown, asking for attention, not kept above the window the user
+        # types into; the keyboard stays where it was.
         self.assertIn('IsViewable', x_output('xwininfo', '-id', question))
         self.assertEqual(focused_window(), other.window)
         state = net_wm_state(question)
         self.assertTrue(is_urgent(question) or 'DEMANDS_ATTENTION' in state, state)
         self.assertNotIn('SKIP_TASKBAR', state)
+        self.assertNotIn('_NET_WM_STATE_ABOVE', state)
 
         # What the user types goes to the program they are in, Return included.
         subprocess.run(['xdotool', 'type', 'abc'], check=True)

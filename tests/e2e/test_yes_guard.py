@@ -166,32 +166,37 @@ class YesGuard(ScannerTest):
         self.assert_opens()
 
     def test_a_key_pressed_while_yes_is_held_never_answers(self):
-        # Return tapped at once, or pressed 0.2 s after the question appears and
-        # held down; then one way of dealing with the box that answers.
-        for how, press_after, held_for, then in (('tapped', 0, 0, 'Tab Tab Return'),
-                                                 ('held', 0.2, 1.5, 'click')):
-            with self.subTest(how=how):
-                if how != 'tapped':
+        # Return, or Yes's access key Alt+Y, tapped at once, or pressed 0.2 s
+        # after the question appears and held down; then one way of dealing
+        # with the box that answers.
+        for answer, how, press_after, held_for, then in (
+                ('Return', 'tapped', 0, 0, 'Tab Tab Return'),
+                ('Return', 'held', 0.2, 1.5, 'click'),
+                ('alt+y', 'tapped', 0, 0, 'Tab alt+y'),
+                ('alt+y', 'held', 0.2, 1.5, 'click')):
+            with self.subTest(answer=answer, how=how):
+                if (answer, how) != ('Return', 'tapped'):
                     self.fresh()
                 send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
                 question, active_at = self.active_question()
                 time.sleep(press_after)
-                key('Return', action='keydown')
+                key(answer, action='keydown')
                 pressed_at = time.monotonic()
                 time.sleep(held_for)
-                self.assertIsNotNone(question_shown(self.scanner), 'Return answered while down')
-                self.assertFalse(is_enabled(button(question, 'Yes')), 'Yes ready while Return is down')
+                self.assertIsNotNone(question_shown(self.scanner), answer + ' answered while down')
+                self.assertFalse(is_enabled(button(question, 'Yes')),
+                                 'Yes ready while %s is down' % answer)
                 released_at = time.monotonic()
-                key('Return', action='keyup')
+                key(answer, action='keyup')
                 ready_after = wait_sensitive(button(question, 'Yes'), released_at)
-                report('Return %s %.0f ms after the question was active, for %.0f ms: Yes took '
+                report('%s %s %.0f ms after the question was active, for %.0f ms: Yes took '
                        'clicks %.0f ms after its release'
-                       % (how, (pressed_at - active_at) * 1000, (released_at - pressed_at) * 1000,
-                          ready_after * 1000))
+                       % (answer, how, (pressed_at - active_at) * 1000,
+                          (released_at - pressed_at) * 1000, ready_after * 1000))
                 self.assertGreaterEqual(ready_after, HOLD)
-                self.assert_nothing_opened(question, 'a Return pressed while Yes was held answered')
-                key('Return')
-                self.assert_nothing_opened(question, 'a Return after the stray one answered')
+                self.assert_nothing_opened(question, '%s pressed while Yes was held answered' % answer)
+                key(answer)
+                self.assert_nothing_opened(question, '%s after the stray one answered' % answer)
                 if then == 'click':
                     question.click('Yes')
                 else:

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,37 @@ TEST_F(StartDetached, ReportsACommandThatCannotBeStarted) {
   const auto refused = startDetached({"not-executable", "http://10.0.0.7"});
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->text, "exec: \"not-executable\": Permission denied");
+}
+
+TEST_F(StartDetached, PassesTheEnvironmentWithItsChangesAndNothingElseChanged) {
+  writeScript("env-recorder", "#!/bin/sh\nenv > \"$0.env.tmp\" && mv \"$0.env.tmp\" \"$0.env\"\n");
+  ::setenv("SCANNER_TEST_KEPT", "as it was", 1);
+  ::setenv("SCANNER_TEST_REPLACED", "old", 1);
+  const auto environmentOf = [](const std::string& listing) {
+    std::vector<std::string> lines;
+    std::stringstream stream(listing);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+
+  ASSERT_EQ(startDetached({"env-recorder"}), std::nullopt);
+  const auto unchanged = environmentOf(readWhenThere("env-recorder.env"));
+  fs::remove(dir_ / "env-recorder.env");
+  ASSERT_EQ(startDetached({"env-recorder"}, {"SCANNER_TEST_ADDED=a=b c", "SCANNER_TEST_REPLACED=new"}),
+            std::nullopt);
+  const auto changed = environmentOf(readWhenThere("env-recorder.env"));
+  ::unsetenv("SCANNER_TEST_KEPT");
+  ::unsetenv("SCANNER_TEST_REPLACED");
+
+  auto expected = unchanged;
+  std::erase(expected, "SCANNER_TEST_REPLACED=old");
+  expected.push_back("SCANNER_TEST_ADDED=a=b c");
+  expected.push_back("SCANNER_TEST_REPLACED=new");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(changed, expected);
+  EXPECT_NE(std::find(unchanged.begin(), unchanged.end(), "SCANNER_TEST_KEPT=as it was"),
+            unchanged.end());
 }
 
 TEST_F(StartDetached, SpawnGivesTheProgramTheStreamsItIsGiven) {

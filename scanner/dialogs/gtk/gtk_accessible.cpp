@@ -22,8 +22,8 @@ AtkStateSet* indeterminateStates(AtkObject* bar) {
 
 }  // namespace
 
-void nameAfterHeadline(GtkWidget* box, const std::string& headline) {
-  gtk_window_set_title(GTK_WINDOW(box), headline.c_str());
+void nameAfterHeadline(GtkWidget* box, const std::string& headline, const char* title) {
+  gtk_window_set_title(GTK_WINDOW(box), title != nullptr ? title : headline.c_str());
   atk_object_set_name(gtk_widget_get_accessible(box), headline.c_str());
 }
 

@@ -9,9 +9,11 @@
 
 namespace scanner::dialogs {
 
-// Gives `box` its headline as its window title and its accessible name, in
-// place of a generic one ("Question", "Error", or none). On the UI thread.
-void nameAfterHeadline(GtkWidget* box, const std::string& headline);
+// Gives `box` its headline as its accessible name, in place of a generic one
+// ("Question", "Error", or none), and as its window title unless `title` is
+// given. On the UI thread.
+void nameAfterHeadline(GtkWidget* box, const std::string& headline,
+                       const char* title = nullptr);
 
 // Names `bar` after `description`, the label that describes it, and reports
 // it as indeterminate and busy rather than as a bar at 0 %. On the UI thread.

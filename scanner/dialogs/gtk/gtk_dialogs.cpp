@@ -18,6 +18,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/application_id.h"
 #include "dialogs/gtk/gtk_accessible.h"
+#include "dialogs/gtk/gtk_activation.h"
 #include "dialogs/gtk/gtk_display_loss.h"
 #include "dialogs/gtk/gtk_display_names.h"
 #include "dialogs/gtk/gtk_glib_log.h"
@@ -135,9 +136,11 @@ class UiThread {
       // The window class on X11, which the launcher's StartupWMClass names: the
       // desktop finds the launcher, and with it the icon, by this. It is set
       // after gtk_init, which would set it from the program name, capitalised.
-      // Loading the icon here as well would cost every run about 20 ms and
-      // 10 MiB for an SVG renderer.
       gdk_set_program_class(kApplicationId);
+      // Every box carries the icon (_NET_WM_ICON on X11) where the icon theme
+      // has it, for window switchers that do not look the launcher up. GTK
+      // loads it as the first box is realised, with the SVG renderer.
+      gtk_window_set_default_icon_name(kApplicationId);
       nameTheAccessibleApplication();
       watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
       ready_.settle("");
@@ -189,9 +192,11 @@ void wrapMessageLabels(GtkWidget* dialog) {
   }
 }
 
-// A message dialog with `headline` (and `message`, when not empty) as plain text.
+// A message dialog with `headline` (and `message`, when not empty) as plain
+// text; its window title is `title`, or the headline when null.
 GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
-                            const std::string& headline, const std::string& message) {
+                            const std::string& headline, const std::string& message,
+                            const char* title = nullptr) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s",
                                              headline.c_str());
   if (!message.empty()) {
@@ -199,14 +204,28 @@ GtkWidget* newMessageDialog(GtkMessageType type, GtkButtonsType buttons,
   }
   wrapMessageLabels(dialog);
   dropEmptyLabels(dialog);
-  nameAfterHeadline(dialog, headline);
+  nameAfterHeadline(dialog, headline, title);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  // Not kept above other windows: a box shown while the user works in
+  // another program would cover what they type into; the urgency hint of
+  // presentBox asks for their attention instead.
   // Listed in the taskbar and the window switcher, so that a box shown
   // without focus can be found again.
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(dialog), FALSE);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(dialog), FALSE);
   return dialog;
+}
+
+// A button label whose first character is its access key (Alt and that
+// key press the button) and is shown underlined; the label's text stays the
+// same, and so does what screen readers read.
+std::string withAccessKey(const std::string& label) {
+  std::string marked = "_";
+  for (const char c : label) {
+    if (c == '_') marked += '_';  // an underscore of the label's own, shown as one
+    marked += c;
+  }
+  return marked;
 }
 
 // Any text as valid UTF-8, as GTK requires.
@@ -240,7 +259,10 @@ void showError(const std::string& text) {
   // Shared with the box: it may be dismissed after a breakdown ended the wait.
   auto dismissed = std::make_shared<Outcome<bool>>();
   ui.value()->post([dismissed, headline = validUtf8(text)] {
-    GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "");
+    // An error's headline is a whole sentence, which a title bar would cut
+    // off: the title names the program it comes from.
+    GtkWidget* dialog =
+        newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "", kApplicationName);
     onSignal<gint>(dialog, "response", [dialog, dismissed](gint) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
@@ -357,7 +379,8 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
     describeProgressBar(bar, description);
-    gtk_dialog_add_button(GTK_DIALOG(window), "Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(window), withAccessKey("Cancel").c_str(),
+                          GTK_RESPONSE_CANCEL);
 
     state->pulseTimer = g_timeout_add(
         kPulseMilliseconds,
@@ -400,16 +423,21 @@ bool ask(const Question& question) {
   ui.value()->post([answered, q = valid] {
     GtkWidget* dialog = newMessageDialog(GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, q.title,
                                          questionMessage(q, q.name));
-    gtk_dialog_add_button(GTK_DIALOG(dialog), q.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
-    GtkWidget* okButton =
-        gtk_dialog_add_button(GTK_DIALOG(dialog), q.okLabel.c_str(), GTK_RESPONSE_OK);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), withAccessKey(q.cancelLabel).c_str(),
+                          GTK_RESPONSE_CANCEL);
+    GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog),
+                                                withAccessKey(q.okLabel).c_str(), GTK_RESPONSE_OK);
     fitQuestionMessage(dialog, q);
     // Yes becomes the default, and looks it, once it may answer.
     guardYes(dialog, okButton);
     onSignal<gint>(dialog, "response", [dialog, answered](gint response) {
+      const bool yes = response == GTK_RESPONSE_OK;
+      // The token for the browser that Yes starts, while the box the user
+      // answered in is still theirs.
+      if (yes) keepActivationToken(requestActivationToken(gtk_widget_get_display(dialog)));
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered->settle(response == GTK_RESPONSE_OK);
+      answered->settle(yes);
     });
     presentBox(dialog);
   });

@@ -27,9 +27,13 @@ std::string joined(const std::vector<std::string>& items, std::string_view separ
 
 std::string describeDisplaysTried(const char* gdkBackend, const char* waylandDisplay,
                                   const char* x11Display) {
-  const std::string wayland = isSet(waylandDisplay)
-                                  ? std::string("Wayland display ") + waylandDisplay
-                                  : "Wayland display wayland-0 (WAYLAND_DISPLAY is not set)";
+  // With neither set, the report says so first: most likely the program was
+  // started outside a desktop session (from a text console or over ssh).
+  const bool noDisplaySet = !isSet(waylandDisplay) && !isSet(x11Display);
+  const std::string wayland =
+      isSet(waylandDisplay) ? std::string("Wayland display ") + waylandDisplay
+      : noDisplaySet        ? "Wayland display wayland-0"
+                            : "Wayland display wayland-0 (WAYLAND_DISPLAY is not set)";
   const std::string x11 = isSet(x11Display) ? std::string("X display ") + x11Display : "";
 
   std::vector<std::string> tried;
@@ -59,12 +63,18 @@ std::string describeDisplaysTried(const char* gdkBackend, const char* waylandDis
     if (comma == std::string_view::npos) break;
     backends.remove_prefix(comma + 1);
   }
-  if (x11Asked && x11.empty()) addOnce(tried, "an X display, but DISPLAY is not set");
+  if (x11Asked && x11.empty() && !noDisplaySet) {
+    addOnce(tried, "an X display, but DISPLAY is not set");
+  }
 
   std::string text = "cannot open display: ";
-  if (!tried.empty()) text.append("tried ").append(joined(tried, ", then "));
+  if (noDisplaySet) text += "neither WAYLAND_DISPLAY nor DISPLAY is set";
+  if (!tried.empty()) {
+    if (noDisplaySet) text += "; ";
+    text.append("tried ").append(joined(tried, ", then "));
+  }
   if (!unknown.empty()) {
-    if (!tried.empty()) text += "; ";
+    if (noDisplaySet || !tried.empty()) text += "; ";
     text.append("GDK_BACKEND=").append(gdkBackend).append(" names ");
     text.append(unknown.size() == 1 ? "a backend" : "backends");
     text.append(" that GTK does not know: ").append(joined(unknown, ", "));

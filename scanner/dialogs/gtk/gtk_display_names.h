@@ -7,8 +7,9 @@
 namespace scanner::dialogs {
 
 // What GDK tried, given GDK_BACKEND, WAYLAND_DISPLAY and DISPLAY (each null
-// when not set): "cannot open display: " followed by the displays in the
-// order GDK tries them, and any backend name it does not know.
+// when not set): "cannot open display: " followed by, when neither display
+// variable is set, that, then the displays in the order GDK tries them, and
+// any backend name it does not know.
 std::string describeDisplaysTried(const char* gdkBackend, const char* waylandDisplay,
                                   const char* x11Display);
 

@@ -127,8 +127,29 @@ YesGuardRule::Key kindOf(guint keyval) {
   }
 }
 
-YesGuardRule::Key kindOf(const GdkEventKey& event) {
-  return event.is_modifier != 0 ? YesGuardRule::Key::modifier : kindOf(event.keyval);
+// The key that, with the window's mnemonic modifier (Alt), presses `button`
+// through the underlined letter of its label; 0 for none.
+guint accessKeyOf(GtkWidget* button) {
+  GtkWidget* label = button != nullptr ? gtk_bin_get_child(GTK_BIN(button)) : nullptr;
+  if (label == nullptr || !GTK_IS_LABEL(label)) return 0;
+  const guint key = gtk_label_get_mnemonic_keyval(GTK_LABEL(label));
+  return key == GDK_KEY_VoidSymbol ? 0 : gdk_keyval_to_lower(key);
+}
+
+// An access key is what it presses: Yes's answers, like Return; any other
+// button's (No) dismisses, like Escape.
+YesGuardRule::Key kindOf(const Guard& guard, const GdkEventKey& event) {
+  using Key = YesGuardRule::Key;
+  if (event.is_modifier != 0) return Key::modifier;
+  const auto modifier = gtk_window_get_mnemonic_modifier(guard.box);
+  const auto all = gtk_accelerator_get_default_mod_mask();
+  if ((event.state & all) == modifier) {
+    const guint key = gdk_keyval_to_lower(event.keyval);
+    if (key == accessKeyOf(guard.yes)) return Key::answer;
+    GtkWidget* no = gtk_dialog_get_widget_for_response(GTK_DIALOG(guard.box), GTK_RESPONSE_CANCEL);
+    if (key == accessKeyOf(no)) return Key::dismiss;
+  }
+  return kindOf(event.keyval);
 }
 
 // Whether the key reaches the box; `stroke` as GTK 3 cannot tell: a press of
@@ -143,7 +164,8 @@ gboolean keepAway(Guard& guard, const GdkEventKey& event, bool press) {
   } else if (found != down.end()) {
     down.erase(found);
   }
-  const bool reaches = guard.rule.key(kindOf(event), event.hardware_keycode, stroke, Clock::now());
+  const bool reaches =
+      guard.rule.key(kindOf(guard, event), event.hardware_keycode, stroke, Clock::now());
   update(guard);
   return reaches ? FALSE : TRUE;
 }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dialogs/activation_token.h"
 #include "dialogs/osascript/bundle_icon.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/osascript/osascript_helper.h"
@@ -151,6 +152,10 @@ std::uint64_t leastAddressSpace() { return 0; }
 void prepare() {}
 
 void endAll() { terminateAllHelpers(); }
+
+// "open" hands the page to Launch Services, which brings the browser forward
+// itself: there is no token to pass.
+std::optional<ActivationToken> activationToken() { return std::nullopt; }
 
 void showError(const std::string& text) {
   // A box that cannot be shown is passed over, as is how it ended.

@@ -20,8 +20,12 @@ inline constexpr const char* kShownLine = "shown";
 //   Each whole line read before then goes to onLine, if given.
 // - comeForward() makes the helper an application without a Dock icon and
 //   asks to make it the active one, so that its box gets the keyboard:
-//   `activate` from macOS 14, `activateIgnoringOtherApps:` before it. Only
-//   a wish: no box depends on its being granted.
+//   `activate` where it exists (macOS 14 on), then on every version
+//   `activateIgnoringOtherApps:` with true. From macOS 14 `activate` is a
+//   request that the active application may decline, and a helper that the
+//   user did not start is often declined; the older call, deprecated but
+//   still documented to activate regardless, follows it. Only a wish: no box
+//   depends on its being granted.
 // - useIcon() puts the picture at `path` (the bundle's icon), if there is
 //   one, on an alert instead of the helper's own.
 #define SCANNER_HELPER_PRELUDE                                                          \
@@ -49,11 +53,8 @@ inline constexpr const char* kShownLine = "shown";
   "function comeForward() {\n"                                                          \
   "  var app = $.NSApplication.sharedApplication;\n"                                    \
   "  app.setActivationPolicy($.NSApplicationActivationPolicyAccessory);\n"              \
-  "  if (app.respondsToSelector('activate')) {\n"                                       \
-  "    app.activate;\n"                                                                 \
-  "  } else {\n"                                                                        \
-  "    app.activateIgnoringOtherApps(true);\n"                                          \
-  "  }\n"                                                                               \
+  "  if (app.respondsToSelector('activate')) app.activate;\n"                           \
+  "  app.activateIgnoringOtherApps(true);\n"                                            \
   "  return app;\n"                                                                     \
   "}\n"                                                                                 \
   "function useIcon(alert, path) {\n"                                                   \

@@ -33,8 +33,17 @@ TEST(DisplaysTried, NameWhatGdkTriesInItsOrder) {
       {"bogus,x11", nullptr, ":0",
        "cannot open display: tried X display :0; GDK_BACKEND=bogus,x11 names a backend that GTK "
        "does not know: 'bogus'"},
-      {"", nullptr, "", "cannot open display: tried Wayland display wayland-0 (WAYLAND_DISPLAY "
-                        "is not set)"},
+      // No display at all: said first, before the one GDK still tries.
+      {nullptr, nullptr, nullptr,
+       "cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set; tried Wayland display "
+       "wayland-0"},
+      {"", nullptr, "",
+       "cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set; tried Wayland display "
+       "wayland-0"},
+      {"x11", "", nullptr, "cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set"},
+      {"bogus", nullptr, nullptr,
+       "cannot open display: neither WAYLAND_DISPLAY nor DISPLAY is set; GDK_BACKEND=bogus names "
+       "a backend that GTK does not know: 'bogus'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gdkBackend != nullptr ? c.gdkBackend : "(GDK_BACKEND not set)");

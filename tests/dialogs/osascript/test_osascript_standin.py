@@ -204,14 +204,17 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual(run.yes_states(), [(0, False), (held, True)], run.err)
                 self.assertEqual(run.out, 'Yes\n')
 
-    def test_activation_uses_the_call_each_macos_has(self):
-        for version, call in (('13', 'activateIgnoringOtherApps'), ('14', 'activate'),
-                              ('15', 'activate')):
-            with self.subTest(version=version):
-                run = run_once(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_ANSWER='ok',
-                          OSASCRIPT_MACOS=version)
-                self.assertEqual(run.out, 'Yes\n', run.err)
-                self.assertEqual(run.event('shown')[0]['activation'], [call])
+    def test_activation_asks_with_every_call_each_macos_has(self):
+        # activate where it exists, then on every version the call that
+        # activates regardless of the active application.
+        for version, calls in (('13', ['activateIgnoringOtherApps']),
+                               ('14', ['activate', 'activateIgnoringOtherApps']),
+                               ('15', ['activate', 'activateIgnoringOtherApps'])):
+            for kind in ('question', 'error'):
+                with self.subTest(version=version, kind=kind):
+                    run = run_once(SCRIPTS[kind], ARGS[kind], OSASCRIPT_ANSWER='ok',
+                                   OSASCRIPT_MACOS=version)
+                    self.assertEqual(run.event('shown')[0]['activation'], calls, run.err)
 
     def test_a_long_name_is_cut_to_fit_the_screen_with_its_tail_intact(self):
         tail = "' at 10.0.0.7. Would you like to visit it now?"
@@ -398,7 +401,8 @@ class BrokenScriptsFail(unittest.TestCase):
         self.assertTrue(all(not k['taken'] for k in run.event('key')))
 
     def test_an_unconditional_activate_fails_before_macos_14(self):
-        script = changed('question', "if (app.respondsToSelector('activate')) {", 'if (true) {')
+        script = changed('question', "if (app.respondsToSelector('activate')) app.activate;",
+                         'app.activate;')
         self.assert_fails('question', script, 'activate', OSASCRIPT_ANSWER='ok', OSASCRIPT_MACOS='13')
 
 
