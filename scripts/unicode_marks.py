@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints one of the character tables of scanner/dialogs/unicode_classes.cpp
+"""Prints one of the character tables of scanner/text/unicode_classes.cpp
 as ranges:
 
   marks     every code point of general category Mn, Mc or Me, from GLib's

@@ -1,13 +1,13 @@
 #include "main/question.h"
 
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 
 namespace scanner {
 
 dialogs::Question visitQuestion(const syncMessage& found) {
   return {.title = "Halcyonix found",
           .textBeforeName = "Discovered instance '",
-          .name = dialogs::isolatedForDisplay(found.licenseName),
+          .name = text::isolatedForDisplay(found.licenseName),
           .textAfterName =
               "' at " + dottedDecimal(found.address) + ". Would you like to visit it now?",
           .okLabel = "Yes",

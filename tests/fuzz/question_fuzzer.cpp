@@ -14,7 +14,7 @@
 #include <glib.h>
 #include <pango/pango.h>
 
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 #include "discovery/broadcast.h"
 #include "discovery/listener.h"
 #include "main/question.h"
@@ -147,7 +147,7 @@ bool breaksOftenEnough(const std::string& text) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(chars); ++i, at = g_utf8_next_char(at)) {
     if (attrs[i].is_line_break) unbroken = 0;
     if (attrs[i].is_cursor_position && !isBidiControl(g_utf8_get_char(at))) ++unbroken;
-    if (unbroken > scanner::dialogs::kMaxClustersWithoutBreak + 3) return false;
+    if (unbroken > scanner::text::kMaxClustersWithoutBreak + 3) return false;
   }
   return true;
 }
@@ -160,7 +160,7 @@ bool marksCapped(const std::vector<char32_t>& text) {
   bool joined = false;
   for (char32_t c : text) {
     if (g_unichar_ismark(c)) {
-      if (++marks > scanner::dialogs::kMaxMarksPerCluster) return false;
+      if (++marks > scanner::text::kMaxMarksPerCluster) return false;
     } else if (c == 0x200D || c == 0x200C || (c >= 0xE0020 && c <= 0xE007F)) {
     } else if (!joined) {
       marks = 0;
@@ -200,7 +200,7 @@ bool isCloser(char32_t c) { return c == 0x202C || c == 0x2069; }
 std::string checkShortened(const std::string& name, std::size_t budget) {
   int measured = 0;
   const std::string shortened =
-      scanner::dialogs::shortenedToFit(name, [&](std::string_view candidate) {
+      scanner::text::shortenedToFit(name, [&](std::string_view candidate) {
         ++measured;
         return candidate.size() <= budget;
       });
@@ -211,7 +211,7 @@ std::string checkShortened(const std::string& name, std::size_t budget) {
     check(shortened == name, "a name that fits is shown whole");
     return shortened;
   }
-  const std::string_view ellipsis = scanner::dialogs::kEllipsis;
+  const std::string_view ellipsis = scanner::text::kEllipsis;
   check(shortened.size() >= ellipsis.size() &&
             shortened.compare(shortened.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0,
         "a shortened name ends with the ellipsis");

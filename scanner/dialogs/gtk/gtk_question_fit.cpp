@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 #include "dialogs/gtk/gtk_message_area.h"
 
 namespace scanner::dialogs {
@@ -123,10 +123,10 @@ void fitQuestionMessage(GtkWidget* box, const Question& question) {
     const GtkRequisition size = naturalSize(box, label, questionMessage(question, shown));
     return size.width <= maxWidth && size.height <= maxHeight;
   };
-  std::string name = shortenedToFit(question.name, fitsAsLaidOut);
+  std::string name = text::shortenedToFit(question.name, fitsAsLaidOut);
   // The box itself has the last word; it differs from the estimate only when
   // a single cluster is wider than the label.
-  if (!fitsInTheBox(name)) name = shortenedToFit(question.name, fitsInTheBox);
+  if (!fitsInTheBox(name)) name = text::shortenedToFit(question.name, fitsInTheBox);
   gtk_label_set_text(label, questionMessage(question, name).c_str());
 }
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 #include "system/wide_text.h"
 
 namespace scanner::dialogs {
@@ -69,7 +69,7 @@ std::wstring fittedQuestionMessage(const Question& question, MessageRoom room) {
   const ScreenDc screen;
   const auto fonts = messageFonts();
   if (screen.dc == nullptr || fonts.empty()) return widen(questionMessage(question, question.name));
-  const std::string shown = shortenedToFit(question.name, [&](std::string_view name) {
+  const std::string shown = text::shortenedToFit(question.name, [&](std::string_view name) {
     const std::wstring text = widen(questionMessage(question, name));
     return std::all_of(fonts.begin(), fonts.end(),
                        [&](const OwnedFont& font) { return fitsIn(screen.dc, font.get(), text, room); });
@@ -87,7 +87,7 @@ std::wstring refittedQuestionMessage(const Question& question, HWND label, LONG 
   shownNow.resize(static_cast<std::size_t>(
       ::GetWindowTextW(label, shownNow.data(), static_cast<int>(shownNow.size()))));
   if (fitsIn(screen.dc, font, shownNow, room)) return {};
-  const std::string shown = shortenedToFit(question.name, [&](std::string_view name) {
+  const std::string shown = text::shortenedToFit(question.name, [&](std::string_view name) {
     return fitsIn(screen.dc, font, widen(questionMessage(question, name)), room);
   });
   return widen(questionMessage(question, shown));

@@ -1,9 +1,9 @@
-#include "dialogs/grapheme_clusters.h"
+#include "text/grapheme_clusters.h"
 
-#include "dialogs/unicode_classes.h"
-#include "dialogs/utf8.h"
+#include "text/unicode_classes.h"
+#include "text/utf8.h"
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 bool isClusterMark(char32_t c) {
   return isCombiningMark(c) || c == U'\u0E33' || c == U'\u0EB3' || c == U'\uFF9E' ||
@@ -82,4 +82,4 @@ std::vector<std::size_t> clusterEnds(std::string_view text) {
   return ends;
 }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

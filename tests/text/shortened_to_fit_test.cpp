@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/display_text.h"
-#include "dialogs/grapheme_clusters.h"
+#include "text/display_text.h"
+#include "text/grapheme_clusters.h"
 #include "repeated_text.h"
 
-namespace scanner::dialogs {
+namespace scanner::text {
 namespace {
 
 struct ClusterCase {
@@ -116,4 +116,4 @@ TEST(ShortenedToFit, MeasuresTheWholeNameOnceWhenItFits) {
 }
 
 }  // namespace
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

@@ -1,11 +1,11 @@
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 #include "repeated_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 namespace {
 
 using namespace std::string_literals;
@@ -179,4 +179,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

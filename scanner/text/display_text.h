@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 // The most combining marks kept on one character, and the most zero-width
 // joiners kept in one joined chain: enough for every script's and emoji's
@@ -54,4 +54,4 @@ inline constexpr std::string_view kEllipsis = "\u2026";
 std::string shortenedToFit(std::string_view shown,
                            const std::function<bool(std::string_view)>& fits);
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

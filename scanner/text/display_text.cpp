@@ -1,13 +1,13 @@
-#include "dialogs/display_text.h"
+#include "text/display_text.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "dialogs/grapheme_clusters.h"
-#include "dialogs/unicode_classes.h"
-#include "dialogs/utf8.h"
+#include "text/grapheme_clusters.h"
+#include "text/unicode_classes.h"
+#include "text/utf8.h"
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 namespace {
 
@@ -206,4 +206,4 @@ std::string isolatedForDisplay(std::string_view bytes) {
   return out;
 }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

@@ -1,9 +1,9 @@
-#include "dialogs/unicode_classes.h"
+#include "text/unicode_classes.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 namespace {
 
@@ -165,4 +165,4 @@ bool isBidiControl(char32_t c) {
 
 bool canReorder(char32_t c) { return inRanges(kRightToLeft, c) || isBidiControl(c); }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

@@ -1,11 +1,11 @@
 #include <vector>
 
-#include "dialogs/display_text.h"
-#include "dialogs/grapheme_clusters.h"
-#include "dialogs/unicode_classes.h"
-#include "dialogs/utf8.h"
+#include "text/display_text.h"
+#include "text/grapheme_clusters.h"
+#include "text/unicode_classes.h"
+#include "text/utf8.h"
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string shortenedToFit(std::string_view shown,
   return candidate(fitting == 0 ? 0 : fitting - 1);
 }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

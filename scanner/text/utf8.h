@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
@@ -16,4 +16,4 @@ char32_t decodeOne(std::string_view bytes, std::size_t& at);
 // Appends code point `c` (a scalar value) to `out` as UTF-8.
 void appendUtf8(std::string& out, char32_t c);
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

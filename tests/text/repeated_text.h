@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 // `text`, `times` times over.
 inline std::string repeated(const std::string& text, std::size_t times) {
@@ -13,4 +13,4 @@ inline std::string repeated(const std::string& text, std::size_t times) {
   return out;
 }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

@@ -1,7 +1,7 @@
 // The few classes of characters the display form of outside text needs.
 #pragma once
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 // A combining mark (general category Mn, Mc or Me) or an emoji skin-tone
 // modifier: joins the character before it into one grapheme cluster.
@@ -52,4 +52,4 @@ constexpr bool opensIsolate(char32_t c) { return c == U'\u2066' || c == U'\u2067
 // points at their blocks' defaults), or a bidirectional control.
 bool canReorder(char32_t c);
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

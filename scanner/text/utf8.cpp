@@ -1,8 +1,8 @@
-#include "dialogs/utf8.h"
+#include "text/utf8.h"
 
 #include <cstdint>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -61,4 +61,4 @@ char32_t decodeOne(std::string_view bytes, std::size_t& at) {
   return c;
 }
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace scanner::dialogs {
+namespace scanner::text {
 
 inline constexpr char32_t kZeroWidthJoiner = U'\u200D';
 
@@ -34,4 +34,4 @@ bool jamoJoins(Jamo previous, Jamo next);
 // end of the text included, the start (0) not. Invalid bytes count as U+FFFD.
 std::vector<std::size_t> clusterEnds(std::string_view text);
 
-}  // namespace scanner::dialogs
+}  // namespace scanner::text
