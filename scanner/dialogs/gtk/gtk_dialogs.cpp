@@ -1,18 +1,11 @@
 // The dialog facility on Linux and other freedesktop systems: GTK 3, in
-// process. GTK is not thread-safe, so one UI thread of the facility's own
-// initialises it and runs its main loop; every box request from any other
-// thread is handed to that thread, and the caller waits for what it needs.
+// process. Every box is made on the facility's UI thread (gtk_ui_thread.h);
+// the caller waits for what it needs.
 
 #include <gtk/gtk.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "dialogs/dialogs.h"
@@ -20,15 +13,13 @@
 #include "dialogs/gtk/gtk_accessible.h"
 #include "dialogs/gtk/gtk_activation.h"
 #include "dialogs/gtk/gtk_display_loss.h"
-#include "dialogs/gtk/gtk_display_names.h"
-#include "dialogs/gtk/gtk_glib_log.h"
 #include "dialogs/gtk/gtk_message_area.h"
 #include "dialogs/gtk/gtk_socket_files.h"
+#include "dialogs/gtk/gtk_ui_thread.h"
 #include "dialogs/gtk/gtk_focus.h"
 #include "dialogs/gtk/gtk_question_fit.h"
 #include "dialogs/gtk/gtk_yes_guard.h"
-#include "system/thread_name.h"
-#include "system/unique_fd.h"
+#include "system/ready_signal.h"
 
 namespace scanner::dialogs {
 
@@ -41,130 +32,11 @@ constexpr int kMessageWidthChars = 60;
 // The widest the progress box's hint line grows before it wraps.
 constexpr int kHintWidthChars = 50;
 
-// How long the display may take to let the boxes appear. Opening a display
-// and the accessibility bridge takes well under a second, and a few seconds
-// on a loaded machine or under a sanitizer; a display that has not answered
-// by then will not, and the user, who sees nothing, is told soon enough.
-constexpr auto kDisplayAnswerTime = std::chrono::seconds(15);
-
-// The displays GDK tries to open, as the user's environment names them.
-std::string displaysTried() {
-  return describeDisplaysTried(std::getenv("GDK_BACKEND"), std::getenv("WAYLAND_DISPLAY"),
-                               std::getenv("DISPLAY"));
-}
-
 // Ends every progress box on screen as broken down; on the UI thread.
 void endEveryProgressBox();
 
-// Screen readers name the application after its accessible root, which GTK
-// names after the program name, the application ID. They get the human name.
-void nameTheAccessibleApplication() {
-  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = [](AtkObject*) -> const gchar* {
-    return kApplicationName;
-  };
-}
-
-// The UI thread: started once, on first use; runs GTK's main loop for the
-// rest of the process and is never joined.
-class UiThread {
- public:
-  // The running UI thread, or why GTK could not be set up (no thread, no
-  // display, a display that does not answer) or can no longer show anything
-  // (the display went away, GLib met a fatal error).
-  static Expected<UiThread*> get() {
-    UiThread& ui = instance();
-    const auto ready = ui.ready_.waitUntil(ui.deadline_);
-    if (const auto reason = breakdownReason()) return Failure{*reason};
-    if (!ready) {
-      std::string text = "the display did not answer within ";
-      text.append(std::to_string(kDisplayAnswerTime.count())).append(" seconds: ");
-      return Failure{text.append(displaysTried())};
-    }
-    if (!ready->empty()) return Failure{*ready};
-    return &ui;
-  }
-  static void start() { instance(); }
-
-  // Runs `task` on the UI thread, soon; returns at once.
-  void post(std::function<void()> task) {
-    auto owned = std::make_unique<std::function<void()>>(std::move(task));
-    g_idle_add_full(G_PRIORITY_DEFAULT, &UiThread::runTask, owned.release(), &UiThread::dropTask);
-  }
-
-  // Runs `task` on the UI thread and returns once it has run (true), or once
-  // the display is lost (false).
-  bool run(std::function<void()> task) {
-    // Shared with the task: a wait that ends early, at a breakdown, leaves
-    // the task something to settle.
-    auto done = std::make_shared<Outcome<bool>>();
-    post([done, task = std::move(task)] {
-      task();
-      done->settle(true);
-    });
-    return done->wait().has_value();
-  }
-
- private:
-  static UiThread& instance() {
-    static UiThread ui;  // never destroyed before the process ends: see main
-    return ui;
-  }
-
-  UiThread() : deadline_(std::chrono::steady_clock::now() + kDisplayAnswerTime) {
-    // The boxes never draw with OpenGL, but GDK probes for it when it opens an
-    // X display, which can load a software renderer of some 40 MiB and cost
-    // 100 ms. GDK_GL=disable spares that; it is set here, before the UI thread
-    // exists, and taken away again once GTK has read it, so that programs we
-    // start see the user's environment unchanged.
-    const bool disableGl = std::getenv("GDK_GL") == nullptr;
-    if (disableGl) ::setenv("GDK_GL", "disable", 0);
-    // The UI thread: sets GTK up, reports how that went, and runs its main
-    // loop for good.
-    auto runUi = [this, disableGl] {
-      nameThisThread("dialogs-ui");
-      routeGLibLog();
-      // The app ID on Wayland and the window's instance name on X11.
-      g_set_prgname(kApplicationId);
-      g_set_application_name(kApplicationName);
-      gtk_disable_setlocale();  // main has set it, before any thread could read it
-      const bool initialised = gtk_init_check(nullptr, nullptr);
-      if (disableGl) ::unsetenv("GDK_GL");
-      if (!initialised) {
-        ready_.settle(displaysTried());
-        return;
-      }
-      // The window class on X11, which the launcher's StartupWMClass names: the
-      // desktop finds the launcher, and with it the icon, by this. It is set
-      // after gtk_init, which would set it from the program name, capitalised.
-      gdk_set_program_class(kApplicationId);
-      // Every box carries the icon (_NET_WM_ICON on X11) where the icon theme
-      // has it, for window switchers that do not look the launcher up. GTK
-      // loads it as the first box is realised, with the SVG renderer.
-      gtk_window_set_default_icon_name(kApplicationId);
-      nameTheAccessibleApplication();
-      watchDisplayConnection(gdk_display_get_default(), &endEveryProgressBox);
-      ready_.settle("");
-      gtk_main();
-    };
-    try {
-      std::thread(std::move(runUi)).detach();
-    } catch (const std::exception& error) {
-      if (disableGl) ::unsetenv("GDK_GL");
-      ready_.settle(std::string("cannot start the dialog thread: ") + error.what());
-    }
-  }
-
-  static gboolean runTask(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
-  }
-  static void dropTask(gpointer data) {
-    std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
-  }
-
-  const std::chrono::steady_clock::time_point deadline_;  // for the display to answer
-  Outcome<std::string> ready_;  // empty once set up, else why not
-};
+// The UI thread, which ends every progress box should the display go away.
+Expected<UiThread*> uiThread() { return UiThread::get(&endEveryProgressBox); }
 
 // Connects `handler` to `signal` of `instance` for the instance's lifetime.
 template <class... Args>
@@ -247,14 +119,14 @@ std::string validUtf8(const std::string& text) {
 // the larger, with margin, holds for both.
 std::uint64_t leastAddressSpace() { return std::uint64_t{768} * 1024 * 1024; }
 
-void prepare() { UiThread::start(); }
+void prepare() { UiThread::start(&endEveryProgressBox); }
 
 // The boxes are windows of this process and go with it; the accessibility
 // bridge's socket file would stay behind.
 void endAll() { removeOwnSocketFiles(); }
 
 void showError(const std::string& text) {
-  auto ui = UiThread::get();
+  auto ui = uiThread();
   if (!ui) return;
   // Shared with the box: it may be dismissed after a breakdown ended the wait.
   auto dismissed = std::make_shared<Outcome<bool>>();
@@ -273,9 +145,10 @@ void showError(const std::string& text) {
   dismissed->wait();
 }
 
-// Touched only on the UI thread, but for the end event's pipe.
+// Touched only on the UI thread, but for the end event.
 struct ProgressBox::State {
-  Pipe ended;                   // a byte is written to it when the box ends by itself
+  explicit State(ReadySignal signal) : ended(std::move(signal)) {}
+  ReadySignal ended;            // raised when the box ends by itself
   GtkWidget* window = nullptr;  // null once the box is gone
   GtkWidget* content = nullptr; // the box's content area, while the box lasts
   GtkWidget* description = nullptr;
@@ -284,7 +157,7 @@ struct ProgressBox::State {
   bool closing = false;
 };
 
-Waitable ProgressBox::endEvent() const { return {state_->ended.readEnd.get()}; }
+Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
 
 namespace {
 
@@ -296,10 +169,7 @@ std::vector<std::weak_ptr<ProgressBox::State>>& progressBoxes() {
 
 // Tells the box's owner that it ended by itself, unless it is being closed.
 void signalEnded(ProgressBox::State& state) {
-  if (state.closing) return;
-  const char byte = 1;
-  while (::write(state.ended.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
-  }
+  if (!state.closing) state.ended.raise();
 }
 
 void endEveryProgressBox() {
@@ -311,7 +181,7 @@ void endEveryProgressBox() {
 }  // namespace
 
 void ProgressBox::close() {
-  auto ui = UiThread::get();
+  auto ui = uiThread();
   if (!ui) return;
   ui.value()->run([state = state_] {
     state->closing = true;
@@ -324,7 +194,7 @@ void ProgressBox::close() {
 }
 
 void ProgressBox::setHint(const std::string& text) {
-  auto ui = UiThread::get();
+  auto ui = uiThread();
   if (!ui) return;
   ui.value()->post([state = state_, text = validUtf8(text)] {
     if (state->window == nullptr || state->closing) return;
@@ -353,12 +223,11 @@ void ProgressBox::setHint(const std::string& text) {
 }
 
 Expected<ProgressBox> showProgress(const std::string& title) {
-  auto ui = UiThread::get();
+  auto ui = uiThread();
   if (!ui) return ui.failure();
-  auto pipe = openPipe(/*nonBlocking=*/true);
-  if (!pipe) return pipe.failure();
-  auto state = std::make_shared<ProgressBox::State>();
-  state->ended = std::move(pipe.value());
+  auto ended = ReadySignal::create();
+  if (!ended) return ended.failure();
+  auto state = std::make_shared<ProgressBox::State>(std::move(ended.value()));
 
   const bool shown = ui.value()->run([state, text = validUtf8(title)] {
     GtkWidget* window = gtk_dialog_new();
@@ -413,7 +282,7 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 }
 
 bool ask(const Question& question) {
-  auto ui = UiThread::get();
+  auto ui = uiThread();
   if (!ui) return false;
   // Shared with the box: it may be answered after a breakdown ended the wait.
   auto answered = std::make_shared<Outcome<bool>>();
