@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/application_id.h"
 #include "dialogs/gtk/gtk_message_area.h"
 #include "dialogs/yes_guard.h"
 
@@ -25,6 +26,12 @@ AtkStateSet* indeterminateStates(AtkObject* bar) {
 void nameAfterHeadline(GtkWidget* box, const std::string& headline, const char* title) {
   gtk_window_set_title(GTK_WINDOW(box), title != nullptr ? title : headline.c_str());
   atk_object_set_name(gtk_widget_get_accessible(box), headline.c_str());
+}
+
+void nameTheAccessibleApplication() {
+  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = [](AtkObject*) -> const gchar* {
+    return kApplicationName;
+  };
 }
 
 void describeHeldButton(GtkWidget* button, bool held) {

@@ -1,4 +1,5 @@
-// What screen readers hear of the GTK boxes: each named after its headline,
+// What screen readers hear of the GTK boxes: the application by its name,
+// each box named after its headline,
 // the progress bar after the box's description and busy without a value,
 // a held button why it does not answer yet, and no empty label.
 #pragma once
@@ -8,6 +9,11 @@
 #include <string>
 
 namespace scanner::dialogs {
+
+// Screen readers name the application after its accessible root, which GTK
+// names after the program name, the application ID: gives it the human name.
+// On the UI thread, once GTK is set up.
+void nameTheAccessibleApplication();
 
 // Gives `box` its headline as its accessible name, in place of a generic one
 // ("Question", "Error", or none), and as its window title unless `title` is

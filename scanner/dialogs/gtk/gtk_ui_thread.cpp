@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dialogs/application_id.h"
+#include "dialogs/gtk/gtk_accessible.h"
 #include "dialogs/gtk/gtk_display_names.h"
 #include "dialogs/gtk/gtk_glib_log.h"
 #include "system/detached_thread.h"
@@ -24,14 +25,6 @@ constexpr auto kDisplayAnswerTime = std::chrono::seconds(15);
 std::string displaysTried() {
   return describeDisplaysTried(std::getenv("GDK_BACKEND"), std::getenv("WAYLAND_DISPLAY"),
                                std::getenv("DISPLAY"));
-}
-
-// Screen readers name the application after its accessible root, which GTK
-// names after the program name, the application ID. They get the human name.
-void nameTheAccessibleApplication() {
-  ATK_OBJECT_GET_CLASS(atk_get_root())->get_name = [](AtkObject*) -> const gchar* {
-    return kApplicationName;
-  };
 }
 
 gboolean runTask(gpointer data) {
