@@ -2,6 +2,7 @@
 // (or a std::optional<Failure>) that its caller tests at once.
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
@@ -24,13 +25,22 @@ class Expected {
   explicit operator bool() const { return ok(); }
 
   // Only valid when ok().
-  T& value() { return std::get<T>(state_); }
-  const T& value() const { return std::get<T>(state_); }
+  T& value() {
+    assert(ok());
+    return std::get<T>(state_);
+  }
+  const T& value() const {
+    assert(ok());
+    return std::get<T>(state_);
+  }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
   // Only valid when !ok().
-  const Failure& failure() const { return std::get<Failure>(state_); }
+  const Failure& failure() const {
+    assert(!ok());
+    return std::get<Failure>(state_);
+  }
 
  private:
   std::variant<T, Failure> state_;

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -173,6 +174,7 @@ void signalEnded(ProgressBox::State& state) {
 }
 
 void endEveryProgressBox() {
+  assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   for (const auto& box : progressBoxes()) {
     if (const auto state = box.lock(); state && state->window != nullptr) signalEnded(*state);
   }

@@ -1,5 +1,6 @@
 #include "dialogs/gtk/gtk_focus.h"
 
+#include <cassert>
 #include <utility>
 
 #ifdef GDK_WINDOWING_X11
@@ -42,6 +43,7 @@ void noteClosing(GtkWidget* box) {
 }
 
 void presentBox(GtkWidget* box) {
+  assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   GtkWindow* window = GTK_WINDOW(box);
   // The run's first box is what the user just asked for by starting the scanner.
   const bool asked = std::exchange(firstBox, false);

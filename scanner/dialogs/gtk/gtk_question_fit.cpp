@@ -1,5 +1,6 @@
 #include "dialogs/gtk/gtk_question_fit.h"
 
+#include <cassert>
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -79,6 +80,7 @@ GtkLabel* messageLabel(GtkWidget* box) {
 }  // namespace
 
 void fitQuestionMessage(GtkWidget* box, const Question& question) {
+  assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   GtkLabel* label = messageLabel(box);
   if (label == nullptr) return;
   PangoAttrList* attributes = withoutAddedHyphens();

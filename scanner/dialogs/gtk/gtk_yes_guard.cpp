@@ -1,5 +1,6 @@
 #include "dialogs/gtk/gtk_yes_guard.h"
 
+#include <cassert>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -183,6 +184,7 @@ gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
 }  // namespace
 
 void guardYes(GtkWidget* box, GtkWidget* yes) {
+  assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   auto guard = std::make_unique<Guard>();
   guard->box = GTK_WINDOW(box);
   guard->yes = yes;
