@@ -99,6 +99,16 @@ void press(HWND box, int button) {
 // Waits until the question's "Yes" takes presses.
 void waitOutTheYesGuard() { std::this_thread::sleep_for(kYesGuardDelay + 300ms); }
 
+// Makes `box` the active window, as the user's click on it would, and waits
+// out the question's guard: a box shown while no window of this process was
+// in front is not activated, and its "Yes" stays held until it is.
+bool activateAndWait(HWND box) {
+  ::SetForegroundWindow(box);
+  if (!within(kPatience, [&] { return ::GetForegroundWindow() == box; })) return false;
+  waitOutTheYesGuard();
+  return true;
+}
+
 template <class Future>
 bool readyAtOnce(Future& future) {
   return future.wait_for(kAtOnce) == std::future_status::ready;
@@ -158,7 +168,7 @@ TEST_F(Win32Boxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
                            [] { return ask(kQuestion); });
   const HWND question = boxWith(L"Visit 'Lab 3'");
   ASSERT_NE(question, nullptr);
-  waitOutTheYesGuard();
+  ASSERT_TRUE(activateAndWait(question));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
   EXPECT_TRUE(answer.get());
@@ -279,7 +289,7 @@ TEST_F(Win32Boxes, TheQuestionIsYesOnlyForYes) {
                              [] { return ask(kQuestion); });
     const HWND box = boxWith(L"Visit 'Lab 3'");
     ASSERT_NE(box, nullptr);
-    waitOutTheYesGuard();
+    ASSERT_TRUE(activateAndWait(box));
     ::PostMessageW(box, way.message, way.wParam, 0);
     ASSERT_TRUE(readyAtOnce(answer));
     EXPECT_EQ(answer.get(), way.yes);
