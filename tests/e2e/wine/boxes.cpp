@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -83,6 +84,11 @@ std::string rect(HWND window) {
   return text;
 }
 
+// The DPI `window` is shown at. Wine tells the DPI of another process's
+// window as 96 whatever its monitor's: there, the system's DPI (LogPixels),
+// which is every monitor's under Wine.
+UINT dpiOf(HWND window) { return std::max(::GetDpiForWindow(window), ::GetDpiForSystem()); }
+
 // The size `control`'s text takes, wrapped at the control's width as a
 // static text control wraps it: [width, height], in the system's message
 // font at the control's DPI, the font the scanner's boxes draw their
@@ -94,8 +100,7 @@ std::string textSize(HWND control) {
   const std::wstring text = windowText(control);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                               ::GetDpiForWindow(control));
+  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpiOf(control));
   const HDC dc = ::GetDC(nullptr);
   const HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
   const HGDIOBJ previous = ::SelectObject(dc, font);
@@ -176,7 +181,7 @@ int list() {
            ", \"pid\": " + std::to_string(pid) + ", \"title\": " + quoted(windowText(box)) +
            ", \"class\": " + quoted(className(box)) + ", \"rect\": " + rect(box) +
            ", \"foreground\": " + (::GetForegroundWindow() == box ? "true" : "false") +
-           ", \"dpi\": " + std::to_string(::GetDpiForWindow(box)) + ", \"default_id\": " +
+           ", \"dpi\": " + std::to_string(dpiOf(box)) + ", \"default_id\": " +
            std::to_string(HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : 0) +
            ", \"controls\": [";
     bool firstControl = true;
@@ -382,6 +387,8 @@ int mouse(HWND box, const std::wstring& label) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Coordinates, DPIs and fonts as the scanner's own (per-monitor aware) boxes see them.
+  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"list") return list();
   if (command == L"click" && argc == 4) return click(parseWindow(argv[2]), argv[3]);

@@ -56,7 +56,7 @@ class QuestionFit(ScannerTest):
                 scanner.wait_for_progress()
                 send_datagram(b'LN=' + name.encode('utf-8'))
                 question = scanner.wait_for_question()
-                self.assertEqual(question.dpi, self.dpi)  # laid out at the monitor's DPI
+                self.assertEqual(question.dpi, self.dpi)  # measured at the monitor's DPI
                 self.assertTrue(inside(question.rect), question.rect)
                 buttons = [c for c in question.controls if c['class'] == 'Button']
                 self.assertEqual([b['text'] for b in buttons], ['No', 'Yes'])
