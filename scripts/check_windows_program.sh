@@ -27,7 +27,7 @@ grep -q 'stack smashing detected' "$program" ||
 grep -qP '^\t+[0-9a-f]+[\t ]+[0-9]+[\t ]+SetDefaultDllDirectories$' <<<"$headers" ||
   fail "does not call SetDefaultDllDirectories: DLLs may come from its own folder"
 
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|ws2_32|iphlpapi|msvcrt|comctl32|shlwapi)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|ws2_32|iphlpapi|msvcrt|comctl32|shlwapi|uxtheme)\.dll$'
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
 while read -r dll; do

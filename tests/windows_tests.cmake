@@ -1,4 +1,4 @@
-# The Windows program's own tests, run under Wine: the Task Dialog boxes end
+# The Windows program's own tests, run under Wine: the dialog boxes end
 # to end, and the installer. Included from tests/CMakeLists.txt on Windows.
 
 # The end-to-end tests' Win32 helper that reads and presses the boxes.
@@ -39,19 +39,19 @@ foreach(module test_windows_scan_flow test_windows_failures test_windows_install
   add_wine_e2e_test(${module})
 endforeach()
 
-# The Task Dialog boxes linked in and driven from several threads; run under
+# The dialog boxes linked in and driven from several threads; run under
 # a desktop by the end-to-end module test_windows_boxes. The program carries
-# the scanner's manifest, for the Common Controls version 6.
-add_executable(taskdialog_tests dialogs/taskdialog/taskdialog_dialogs_test.cpp
-               ${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.rc)
+# the scanner's manifest, for the Common Controls version 6 and the DPI awareness.
+add_executable(win32_dialog_tests dialogs/win32/win32_dialogs_test.cpp
+               ${CMAKE_CURRENT_BINARY_DIR}/win32_dialog_tests.rc)
 set(SCANNER_VERSION_QUAD 1.0.0.0)
 configure_file(${PROJECT_SOURCE_DIR}/data/windows/halcyonix-scanner.manifest
-               ${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.manifest @ONLY)
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.rc
-     "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"taskdialog_tests.manifest\"\n")
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/taskdialog_tests.manifest)
-target_link_libraries(taskdialog_tests PRIVATE scanner_dialogs GTest::gtest_main)
+               ${CMAKE_CURRENT_BINARY_DIR}/win32_dialog_tests.manifest @ONLY)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/win32_dialog_tests.rc
+     "#include <winuser.h>\nCREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST \"win32_dialog_tests.manifest\"\n")
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/win32_dialog_tests.rc PROPERTIES
+  OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/win32_dialog_tests.manifest)
+target_link_libraries(win32_dialog_tests PRIVATE scanner_dialogs GTest::gtest_main)
 add_wine_e2e_test(test_windows_boxes)
 set_property(TEST e2e.windows.test_windows_boxes APPEND PROPERTY
-  ENVIRONMENT "TASKDIALOG_TESTS_EXE=$<TARGET_FILE:taskdialog_tests>")
+  ENVIRONMENT "WIN32_DIALOG_TESTS_EXE=$<TARGET_FILE:win32_dialog_tests>")

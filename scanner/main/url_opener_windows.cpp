@@ -25,6 +25,11 @@ std::optional<Failure> startUrlOpener(const std::string& url) {
   info.lpVerb = L"open";
   info.lpFile = wideUrl.c_str();
   info.nShow = SW_SHOWNORMAL;
+  // The browser is to come to the front rather than flash behind: the
+  // program, which owns the user's last input (the answer), lets whatever
+  // process the shell starts take the foreground. Where it may not, the
+  // call fails and the browser opens as Windows decides.
+  ::AllowSetForegroundWindow(ASFW_ANY);
   const bool started = ::ShellExecuteExW(&info);
   const DWORD error = ::GetLastError();
   if (SUCCEEDED(com)) ::CoUninitialize();

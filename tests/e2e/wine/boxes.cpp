@@ -2,7 +2,7 @@
 // with the texts of their controls as JSON, and presses their buttons and keys
 // the way a user would. A console program, run next to the scanner.
 //
-//   boxes list                    every visible top-level window titled TITLE
+//   boxes list                    every visible dialog (class #32770) titled TITLE
 //   boxes click HWND TEXT         presses the button labelled TEXT
 //   boxes key HWND return|escape|tab|space  brings HWND to the front and types the key
 //   boxes close HWND              the title bar's close button
@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -83,38 +84,54 @@ std::string rect(HWND window) {
   return text;
 }
 
+// The DPI `window` is shown at. Wine tells the DPI of another process's
+// window as 96 whatever its monitor's: there, the system's DPI (LogPixels),
+// which is every monitor's under Wine.
+UINT dpiOf(HWND window) { return std::max(::GetDpiForWindow(window), ::GetDpiForSystem()); }
+
 // The size `control`'s text takes, wrapped at the control's width as a
-// static text control wraps it: [width, height], the larger of the two fonts
-// a box's text may be drawn in (the control's own belongs to the scanner's
-// process and cannot be read from here): the system's message font and the
-// dialog font.
+// static text control wraps it: [width, height], in the system's message
+// font at the control's DPI, the font the scanner's boxes draw their
+// messages in (the control's own belongs to the scanner's process and cannot
+// be read from here).
 std::string textSize(HWND control) {
   RECT client{};
   ::GetClientRect(control, &client);
   const std::wstring text = windowText(control);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  LOGFONTW dialogFont{};
-  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof dialogFont, &dialogFont);
-  LONG width = 0;
-  LONG height = 0;
+  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpiOf(control));
   const HDC dc = ::GetDC(nullptr);
-  for (const LOGFONTW& description : {metrics.lfMessageFont, dialogFont}) {
-    const HFONT font = ::CreateFontIndirectW(&description);
-    const HGDIOBJ previous = ::SelectObject(dc, font);
-    RECT bounds{0, 0, client.right, 0};
-    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
-                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    ::SelectObject(dc, previous);
-    ::DeleteObject(font);
-    width = bounds.right > width ? bounds.right : width;
-    height = bounds.bottom > height ? bounds.bottom : height;
-  }
+  const HFONT font = ::CreateFontIndirectW(&metrics.lfMessageFont);
+  const HGDIOBJ previous = ::SelectObject(dc, font);
+  RECT bounds{0, 0, client.right, 0};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  ::SelectObject(dc, previous);
+  ::DeleteObject(font);
   ::ReleaseDC(nullptr, dc);
   char size[48];
-  std::snprintf(size, sizeof size, "[%ld, %ld]", width, height);
+  std::snprintf(size, sizeof size, "[%ld, %ld]", bounds.right, bounds.bottom);
   return size;
+}
+
+// A button's label as it is shown and read out: its access key's marker
+// "&" dropped, a doubled one shown as one.
+std::wstring shownLabel(const std::wstring& text) {
+  std::wstring shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+// The control with the keyboard focus on `box`'s thread, if any.
+HWND focusOf(HWND box) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(box, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
 }
 
 std::vector<HWND> children(HWND parent) {
@@ -133,7 +150,7 @@ std::vector<HWND> boxes() {
   std::vector<HWND> found;
   ::EnumWindows(
       [](HWND window, LPARAM list) {
-        if (::IsWindowVisible(window) && windowText(window) == kTitle) {
+        if (::IsWindowVisible(window) && className(window) == L"#32770" && windowText(window) == kTitle) {
           reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
         }
         return TRUE;
@@ -154,23 +171,31 @@ int list() {
   for (HWND box : boxes()) {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(box, &pid);
+    // DM_GETDEFID: the default push button's id in the low word, with
+    // DC_HASDEFID in the high word.
+    const LRESULT defId = ::SendMessageW(box, DM_GETDEFID, 0, 0);
+    const HWND focus = focusOf(box);
     out += firstBox ? "\n" : ",\n";
     firstBox = false;
     out += "{\"hwnd\": " + std::to_string(reinterpret_cast<std::uintptr_t>(box)) +
            ", \"pid\": " + std::to_string(pid) + ", \"title\": " + quoted(windowText(box)) +
            ", \"class\": " + quoted(className(box)) + ", \"rect\": " + rect(box) +
            ", \"foreground\": " + (::GetForegroundWindow() == box ? "true" : "false") +
+           ", \"dpi\": " + std::to_string(dpiOf(box)) + ", \"default_id\": " +
+           std::to_string(HIWORD(defId) == DC_HASDEFID ? LOWORD(defId) : 0) +
            ", \"controls\": [";
     bool firstControl = true;
     for (HWND control : children(box)) {
       out += firstControl ? "" : ", ";
       firstControl = false;
       const LONG style = ::GetWindowLongW(control, GWL_STYLE);
+      const bool isButton = className(control) == L"Button";
       out += "{\"class\": " + quoted(className(control)) + ", \"text\": " +
-             quoted(windowText(control)) + ", \"id\": " +
+             quoted(isButton ? shownLabel(windowText(control)) : windowText(control)) + ", \"id\": " +
              std::to_string(::GetDlgCtrlID(control)) + ", \"visible\": " +
              (::IsWindowVisible(control) ? "true" : "false") + ", \"enabled\": " +
-             (::IsWindowEnabled(control) ? "true" : "false") + ", \"default\": " +
+             (::IsWindowEnabled(control) ? "true" : "false") + ", \"focused\": " +
+             (focus == control ? "true" : "false") + ", \"default\": " +
              ((style & 0x0F) == BS_DEFPUSHBUTTON ? "true" : "false") + ", \"rect\": " +
              rect(control) + ", \"text_size\": " + textSize(control) + "}";
     }
@@ -186,7 +211,7 @@ HWND parseWindow(const wchar_t* text) {
 
 HWND button(HWND box, const std::wstring& label) {
   for (HWND control : children(box)) {
-    if (className(control) == L"Button" && windowText(control) == label) return control;
+    if (className(control) == L"Button" && shownLabel(windowText(control)) == label) return control;
   }
   std::fprintf(stderr, "no button %s\n", utf8(label).c_str());
   return nullptr;
@@ -264,7 +289,7 @@ bool sendKey(WORD code, bool up) {
 
 bool yesEnabled(HWND box) {
   for (HWND control : children(box)) {
-    if (className(control) == L"Button" && windowText(control) == L"Yes") {
+    if (className(control) == L"Button" && ::GetDlgCtrlID(control) == IDOK) {
       return ::IsWindowEnabled(control);
     }
   }
@@ -362,6 +387,8 @@ int mouse(HWND box, const std::wstring& label) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Coordinates, DPIs and fonts as the scanner's own (per-monitor aware) boxes see them.
+  ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"list") return list();
   if (command == L"click" && argc == 4) return click(parseWindow(argv[2]), argv[3]);

@@ -30,24 +30,33 @@ def inside(rect):
 class QuestionFit(ScannerTest):
 
     def set_text_scale(self, scale):
-        """Windows' text size: 96 dots per inch is 1, 192 is 2; for programs started from now on."""
-        wine('reg', 'add', DESKTOP, '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', str(96 * scale), '/f',
-             capture_output=True, check=True)
+        """Windows' text size: 96 dots per inch is 1, 144 is 1.5, 192 is 2; for
+        programs started from now on."""
+        wine('reg', 'add', DESKTOP, '/v', 'LogPixels', '/t', 'REG_DWORD', '/d', str(int(96 * scale)),
+             '/f', capture_output=True, check=True)
+        self.dpi = int(96 * scale)
 
     def test_every_name_leaves_the_box_its_buttons_and_the_tail_on_screen(self):
-        self.check_every_name()
+        self.set_text_scale(1)
+        self.check_every_name(NAMES)
 
     def test_every_name_fits_at_twice_the_text_size(self):
         self.set_text_scale(2)
         self.addCleanup(self.set_text_scale, 1)
-        self.check_every_name()
+        self.check_every_name(NAMES)
 
-    def check_every_name(self):
-        for what, name in NAMES.items():
+    def test_the_widest_names_fit_at_one_and_a_half_times_the_text_size(self):
+        self.set_text_scale(1.5)
+        self.addCleanup(self.set_text_scale, 1)
+        self.check_every_name({what: NAMES[what] for what in ('wide ligatures', 'a long name with spaces')})
+
+    def check_every_name(self, names):
+        for what, name in names.items():
             with self.subTest(what), self.scanner_for_subtest() as scanner:
                 scanner.wait_for_progress()
                 send_datagram(b'LN=' + name.encode('utf-8'))
                 question = scanner.wait_for_question()
+                self.assertEqual(question.dpi, self.dpi)  # measured at the monitor's DPI
                 self.assertTrue(inside(question.rect), question.rect)
                 buttons = [c for c in question.controls if c['class'] == 'Button']
                 self.assertEqual([b['text'] for b in buttons], ['No', 'Yes'])

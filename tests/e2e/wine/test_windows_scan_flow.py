@@ -9,6 +9,7 @@ from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_d
 from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
+IDOK, IDCANCEL = 1, 2  # the dialog IDs of winuser.h
 # The build's silence before the progress box shows a hint (a test build
 # shortens it); the build passes it through the test's environment.
 HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
@@ -33,6 +34,13 @@ class ScanFlow(ScannerTest):
         self.assertEqual(question.buttons, ['No', 'Yes'])
         self.assertEqual(question.default_buttons, ['Yes'])
         self.assertEqual(question.progress_bars, 0)
+        # As Windows reads a dialog: the buttons are direct children with the
+        # dialog IDs, and once the guard lets go "Yes" is the default
+        # (DM_GETDEFID) and has the focus, so that Return answers it.
+        self.assertEqual(question.button_ids, {'No': IDCANCEL, 'Yes': IDOK})
+        self.assertEqual(question.default_id, IDOK)
+        wait_until(lambda: scanner.wait_for_question().focused == ['Yes'], 15, 'the focus on Yes')
+        self.assertEqual(progress.button_ids, {'Cancel': IDCANCEL})
         self.assert_centred(progress)
         self.assert_centred(question)
 

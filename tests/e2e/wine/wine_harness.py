@@ -1,5 +1,5 @@
 """The end-to-end harness for the Windows program: an X server, a wineserver,
-the built .exe under Wine, its Task Dialogs read and pressed through a small
+the built .exe under Wine, its dialogs read and pressed through a small
 Win32 helper (boxes.exe), and real UDP datagrams from Linux on loopback only."""
 
 import atexit
@@ -64,7 +64,7 @@ def wine(*args, **kwargs):
 
 
 class Box:
-    """One Task Dialog of the scanner's, as its controls show it."""
+    """One box of the scanner's, as its controls show it."""
 
     def __init__(self, window):
         self.hwnd = window['hwnd']
@@ -72,6 +72,8 @@ class Box:
         self.title = window['title']
         self.rect = window['rect']
         self.foreground = window['foreground']
+        self.dpi = window['dpi']
+        self.default_id = window['default_id']  # DM_GETDEFID's, 0 for none
         controls = [c for c in window['controls'] if c['visible']]
         self.labels = [c['text'] for c in controls if c['class'] == 'Static' and c['text']]
         self.buttons = [c['text'] for c in controls if c['class'] == 'Button']
@@ -80,6 +82,8 @@ class Box:
         self.enabled_buttons = [c['text'] for c in controls
                                 if c['class'] == 'Button' and c['enabled']]
         self.progress_bars = sum(c['class'] == 'msctls_progress32' for c in controls)
+        self.button_ids = {c['text']: c['id'] for c in controls if c['class'] == 'Button'}
+        self.focused = [c['text'] for c in controls if c['focused']]
         self.controls = controls
 
     def click(self, label):

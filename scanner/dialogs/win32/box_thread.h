@@ -1,6 +1,5 @@
-// Every box runs on a thread of its own, with its own message loop (the Task
-// Dialog's), so that boxes end in any order: one box never waits inside
-// another's modal loop.
+// Every box runs on a thread of its own, with its own message loop, so that
+// boxes end in any order: one box never waits inside another's loop.
 #pragma once
 
 #include <functional>
@@ -15,8 +14,8 @@ namespace scanner::dialogs {
 // be shown.
 using BoxBody = std::function<void(const std::optional<Failure>& setUpFailure)>;
 
-// Starts a thread in a single-threaded COM apartment (which Task Dialogs
-// need) that runs `box` and then ends; returns at once, without waiting for
+// Starts a thread in a single-threaded COM apartment (which the
+// accessibility annotations need) that runs `box` and then ends; returns at once, without waiting for
 // the thread to run (a desktop that stalls a new thread's start stalls only
 // that thread). Never joined. The failure when the thread cannot be
 // started; `box` then never runs.

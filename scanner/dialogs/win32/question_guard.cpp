@@ -1,6 +1,4 @@
-#include "dialogs/taskdialog/question_guard.h"
-
-#include <commctrl.h>
+#include "dialogs/win32/question_guard.h"
 
 namespace scanner::dialogs {
 
@@ -9,7 +7,7 @@ namespace {
 using Clock = YesGuardRule::Clock;
 using std::chrono::milliseconds;
 
-// Keystroke flags (the lParam of WM_KEYDOWN and of a WH_KEYBOARD hook).
+// Keystroke flags (the lParam of WM_KEYDOWN, WM_SYSKEYDOWN and their key-up messages).
 constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kWasDown = LPARAM{1} << 30;
 constexpr LPARAM kReleased = LPARAM{1} << 31;
@@ -70,7 +68,10 @@ std::optional<milliseconds> QuestionGuard::shown(HWND box) {
 std::optional<milliseconds> QuestionGuard::activated(HWND box) {
   active_ = true;
   rule_.activated(Clock::now());
-  return update(box);
+  const auto askAgainIn = update(box);
+  const HWND focus = ::GetDlgItem(box, rule_.held(Clock::now()) ? IDCANCEL : IDOK);
+  if (focus != nullptr) ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focus), TRUE);
+  return askAgainIn;
 }
 
 std::optional<milliseconds> QuestionGuard::deactivated(HWND box) {
@@ -81,11 +82,12 @@ std::optional<milliseconds> QuestionGuard::deactivated(HWND box) {
 
 std::optional<milliseconds> QuestionGuard::timedOut(HWND box) { return update(box); }
 
-QuestionGuard::KeyVerdict QuestionGuard::key(HWND box, WPARAM virtualKey, LPARAM flags) {
+QuestionGuard::KeyVerdict QuestionGuard::key(HWND box, WPARAM virtualKey, LPARAM flags,
+                                             YesGuardRule::Key kind) {
   // The hold may have run out before its timer came: the key is judged, and
   // "Yes" shown, as of now.
   KeyVerdict verdict;
-  verdict.keptAway = !rule_.key(keyKind(virtualKey, flags), static_cast<int>(virtualKey),
+  verdict.keptAway = !rule_.key(kind, static_cast<int>(virtualKey),
                                 keyStroke(flags), Clock::now());
   verdict.askAgainIn = update(box);
   return verdict;
@@ -102,14 +104,18 @@ std::optional<milliseconds> QuestionGuard::update(HWND box) {
   if (!anyShown_ || held != shownHeld_) {
     anyShown_ = true;
     shownHeld_ = held;
-    ::SendMessageW(box, TDM_ENABLE_BUTTON, yes_, held ? FALSE : TRUE);
-    // "Yes" takes back the focus that disabling it lost, so that it is the
-    // default button for Return again. Windows documents no child windows
-    // of a Task Dialog: where "Yes" is not one (Wine's are), nothing is moved.
-    if (!held && ::GetActiveWindow() == box) {
-      const HWND yes = ::GetDlgItem(box, yes_);
-      const HWND focus = ::GetFocus();
-      if (yes != nullptr && (focus == nullptr || focus == box || focus == yes)) {
+    const HWND yes = ::GetDlgItem(box, IDOK);
+    const HWND no = ::GetDlgItem(box, IDCANCEL);
+    if (held) {
+      // The focus is never left on a disabled control.
+      if (active_ && yes != nullptr && ::GetFocus() == yes && no != nullptr) {
+        ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(no), TRUE);
+      }
+      if (yes != nullptr) ::EnableWindow(yes, FALSE);
+    } else if (yes != nullptr) {
+      ::EnableWindow(yes, TRUE);
+      ::SendMessageW(box, DM_SETDEFID, IDOK, 0);
+      if (active_ && ::GetActiveWindow() == box) {
         ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(yes), TRUE);
       }
     }

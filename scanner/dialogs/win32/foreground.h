@@ -14,7 +14,7 @@
 
 namespace scanner::dialogs {
 
-// Makes the keeper, on a thread of its own; optional, never blocks. Without
+// Makes the keeper, titled with the program's name, on a thread of its own; optional, never blocks. Without
 // it the boxes still follow the rule above, but the hand-over may lose the
 // foreground where Windows holds it back.
 void startForegroundKeeper();
@@ -32,8 +32,9 @@ struct Presentation {
 };
 Presentation choosePresentation();
 
-// Once `box` is on screen: centred in the work area of its monitor, then in
-// front, or not activated and flashing. The keeper stands down.
+// Shows `box`, laid out and still hidden: centred in the work area of its
+// monitor, then in front, or shown without activation and flashing. Returns
+// once the box is visible. The keeper stands down.
 void presentBox(HWND box, const Presentation& presentation);
 
 }  // namespace scanner::dialogs

@@ -1,8 +1,8 @@
-// The Task Dialog boxes linked in, under a real desktop (Wine's): boxes shown
-// from several threads end in any order, and every way of ending one works.
+// The dialog boxes linked in, under a real desktop (Wine's): boxes shown
+// from several threads end in any order, every way of ending one works, and
+// the question's "Yes" is held as the dialog manager shows it.
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <chrono>
 #include <future>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialogs.h"
-#include "dialogs/taskdialog/common_controls.h"
+#include "dialogs/win32/common_controls.h"
 #include "dialogs/yes_guard.h"
 #include "system/wide_text.h"
 
@@ -54,7 +54,9 @@ std::vector<HWND> boxes() {
       [](HWND window, LPARAM out) {
         DWORD process = 0;
         ::GetWindowThreadProcessId(window, &process);
+        wchar_t className[16];
         if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+            ::GetClassNameW(window, className, 16) > 0 && std::wstring_view(className) == L"#32770" &&
             windowText(window) == L"Halcyonix Scanner") {
           reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
         }
@@ -88,24 +90,38 @@ HWND boxWith(const std::wstring& text) {
 
 bool goneSoon(HWND box) { return within(kPatience, [&] { return !::IsWindow(box); }); }
 
-void press(HWND box, int button) { ::PostMessageW(box, TDM_CLICK_BUTTON, button, 0); }
+// What a click on the button `button` sends its box.
+void press(HWND box, int button) {
+  ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(box, button)));
+}
 
 // Waits until the question's "Yes" takes presses.
 void waitOutTheYesGuard() { std::this_thread::sleep_for(kYesGuardDelay + 300ms); }
+
+// Makes `box` the active window, as the user's click on it would, and waits
+// out the question's guard: a box shown while no window of this process was
+// in front is not activated, and its "Yes" stays held until it is.
+bool activateAndWait(HWND box) {
+  ::SetForegroundWindow(box);
+  if (!within(kPatience, [&] { return ::GetForegroundWindow() == box; })) return false;
+  waitOutTheYesGuard();
+  return true;
+}
 
 template <class Future>
 bool readyAtOnce(Future& future) {
   return future.wait_for(kAtOnce) == std::future_status::ready;
 }
 
-class TaskDialogBoxes : public ::testing::Test {
+class Win32Boxes : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_TRUE(within(kPatience, [] { return boxes().empty(); })) << "a box stayed behind";
   }
 };
 
-TEST_F(TaskDialogBoxes, AnErrorBoxDismissedWhileTheProgressBoxIsUpReturnsAtOnce) {
+TEST_F(Win32Boxes, AnErrorBoxDismissedWhileTheProgressBoxIsUpReturnsAtOnce) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
   auto error = std::async(std::launch::async, [] { showError("Trouble"); });
@@ -117,7 +133,7 @@ TEST_F(TaskDialogBoxes, AnErrorBoxDismissedWhileTheProgressBoxIsUpReturnsAtOnce)
   progress->close();
 }
 
-TEST_F(TaskDialogBoxes, ClosingTheProgressBoxUnderAnotherThreadsErrorBoxReturnsAndRemovesIt) {
+TEST_F(Win32Boxes, ClosingTheProgressBoxUnderAnotherThreadsErrorBoxReturnsAndRemovesIt) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
   const HWND progressBox = boxWith(L"Scanning");
@@ -132,7 +148,7 @@ TEST_F(TaskDialogBoxes, ClosingTheProgressBoxUnderAnotherThreadsErrorBoxReturnsA
   EXPECT_TRUE(readyAtOnce(error));
 }
 
-TEST_F(TaskDialogBoxes, AProgressBoxShownOverAnErrorBoxClosesFirst) {
+TEST_F(Win32Boxes, AProgressBoxShownOverAnErrorBoxClosesFirst) {
   auto error = std::async(std::launch::async, [] { showError("Trouble"); });
   const HWND errorBox = boxWith(L"Trouble");
   ASSERT_NE(errorBox, nullptr);
@@ -144,7 +160,7 @@ TEST_F(TaskDialogBoxes, AProgressBoxShownOverAnErrorBoxClosesFirst) {
   EXPECT_TRUE(readyAtOnce(error));
 }
 
-TEST_F(TaskDialogBoxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
+TEST_F(Win32Boxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
   auto error = std::async(std::launch::async, [] { showError("Trouble"); });
   const HWND errorBox = boxWith(L"Trouble");
   ASSERT_NE(errorBox, nullptr);
@@ -152,7 +168,7 @@ TEST_F(TaskDialogBoxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) 
                            [] { return ask(kQuestion); });
   const HWND question = boxWith(L"Visit 'Lab 3'");
   ASSERT_NE(question, nullptr);
-  waitOutTheYesGuard();
+  ASSERT_TRUE(activateAndWait(question));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
   EXPECT_TRUE(answer.get());
@@ -161,7 +177,7 @@ TEST_F(TaskDialogBoxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) 
   EXPECT_TRUE(readyAtOnce(error));
 }
 
-TEST_F(TaskDialogBoxes, TwoErrorBoxesEndInEitherOrder) {
+TEST_F(Win32Boxes, TwoErrorBoxesEndInEitherOrder) {
   for (const bool firstFirst : {true, false}) {
     SCOPED_TRACE(firstFirst ? "first dismissed first" : "second dismissed first");
     auto first = std::async(std::launch::async, [] { showError("First trouble"); });
@@ -177,16 +193,17 @@ TEST_F(TaskDialogBoxes, TwoErrorBoxesEndInEitherOrder) {
   }
 }
 
-TEST_F(TaskDialogBoxes, ClosingTwiceReturnsBothTimes) {
+TEST_F(Win32Boxes, ClosingTwiceReturnsBothTimes) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
+  EXPECT_EQ(boxes().size(), 1u) << "shown before it was visible";
   const HWND box = boxWith(L"Scanning");
   progress->close();
   EXPECT_FALSE(::IsWindow(box));
   progress->close();
 }
 
-TEST_F(TaskDialogBoxes, CancellingTheProgressBoxSignalsItsEnd) {
+TEST_F(Win32Boxes, CancellingTheProgressBoxSignalsItsEnd) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
   const auto ended = reinterpret_cast<HANDLE>(progress->endEvent().native);
@@ -215,7 +232,7 @@ bool hasChild(HWND box, const wchar_t* name) {
   return search.second;
 }
 
-TEST_F(TaskDialogBoxes, HintsFromAnotherThreadReplaceEachOtherInTheSameBox) {
+TEST_F(Win32Boxes, HintsFromAnotherThreadReplaceEachOtherInTheSameBox) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
   const HWND box = boxWith(L"Scanning");
@@ -236,7 +253,7 @@ TEST_F(TaskDialogBoxes, HintsFromAnotherThreadReplaceEachOtherInTheSameBox) {
   progress->setHint("too late");  // of no account once closed
 }
 
-TEST_F(TaskDialogBoxes, EveryWayOfDismissingTheErrorBoxEndsIt) {
+TEST_F(Win32Boxes, EveryWayOfDismissingTheErrorBoxEndsIt) {
   struct Way {
     const char* name;
     UINT message;
@@ -256,15 +273,15 @@ TEST_F(TaskDialogBoxes, EveryWayOfDismissingTheErrorBoxEndsIt) {
   }
 }
 
-TEST_F(TaskDialogBoxes, TheQuestionIsYesOnlyForYes) {
+TEST_F(Win32Boxes, TheQuestionIsYesOnlyForYes) {
   struct Way {
     const char* name;
     UINT message;
     WPARAM wParam;
     bool yes;
   };
-  for (const Way way : {Way{"Yes", TDM_CLICK_BUTTON, IDOK, true},
-                        Way{"No", TDM_CLICK_BUTTON, IDCANCEL, false},
+  for (const Way way : {Way{"Yes", WM_COMMAND, IDOK, true},
+                        Way{"No", WM_COMMAND, IDCANCEL, false},
                         Way{"Escape", WM_COMMAND, IDCANCEL, false},
                         Way{"the close button", WM_SYSCOMMAND, SC_CLOSE, false}}) {
     SCOPED_TRACE(way.name);
@@ -272,17 +289,28 @@ TEST_F(TaskDialogBoxes, TheQuestionIsYesOnlyForYes) {
                              [] { return ask(kQuestion); });
     const HWND box = boxWith(L"Visit 'Lab 3'");
     ASSERT_NE(box, nullptr);
-    waitOutTheYesGuard();
+    ASSERT_TRUE(activateAndWait(box));
     ::PostMessageW(box, way.message, way.wParam, 0);
     ASSERT_TRUE(readyAtOnce(answer));
     EXPECT_EQ(answer.get(), way.yes);
   }
 }
 
-TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfterReactivation) {
+// The control with the keyboard focus on `box`'s thread, if any.
+HWND focusOf(HWND box) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(box, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfterReactivation) {
   auto answer = std::async(std::launch::async, [] { return ask(kQuestion); });
   const HWND question = boxWith(L"Visit 'Lab 3'");
   ASSERT_NE(question, nullptr);
+  const HWND yes = ::GetDlgItem(question, IDOK);
+  ASSERT_NE(yes, nullptr) << "Yes is the box's IDOK button";
+  EXPECT_FALSE(::IsWindowEnabled(yes)) << "held as it appears";
   press(question, IDOK);  // as it appears
   EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
 
@@ -293,14 +321,20 @@ TEST_F(TaskDialogBoxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAn
   ::SetForegroundWindow(errorBox);
   ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == errorBox; }));
   waitOutTheYesGuard();
+  EXPECT_FALSE(::IsWindowEnabled(yes)) << "held while another box is active";
   press(question, IDOK);  // while another box is active
   EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
   ::SetForegroundWindow(question);
   ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == question; }));
+  EXPECT_NE(focusOf(question), yes) << "the focus left on a held Yes";
   press(question, IDOK);  // as it comes back
   EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
 
-  waitOutTheYesGuard();
+  // Once the hold ends, Yes is enabled, the default button and focused, so
+  // that Return answers it.
+  EXPECT_TRUE(within(kPatience, [&] { return ::IsWindowEnabled(yes) != FALSE; }));
+  EXPECT_TRUE(within(kPatience, [&] { return focusOf(question) == yes; }));
+  EXPECT_EQ(::SendMessageW(question, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
   EXPECT_TRUE(answer.get());

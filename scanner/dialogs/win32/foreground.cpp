@@ -1,10 +1,12 @@
-#include "dialogs/taskdialog/foreground.h"
+#include "dialogs/win32/foreground.h"
 
 #include <atomic>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "dialogs/win32/box_controls.h"
+#include "dialogs/win32/box_layout.h"
 #include "system/thread_name.h"
 
 namespace scanner::dialogs {
@@ -30,9 +32,11 @@ void runKeeper() {
   windowClass.lpszClassName = L"HalcyonixScannerKeeper";
   if (::RegisterClassExW(&windowClass) == 0) return;
   // Layered and fully transparent, one pixel, a tool window: never seen and
-  // never in the taskbar, yet a window that can be the foreground one.
+  // never in the taskbar, yet a window that can be the foreground one. It
+  // bears the program's name, which assistive technologies tell while it
+  // holds the foreground.
   const HWND window = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW,
-                                        windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1,
+                                        windowClass.lpszClassName, kWindowTitle, WS_POPUP, 0, 0, 1, 1,
                                         nullptr, nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) return;
   ::SetLayeredWindowAttributes(window, 0, 0, LWA_ALPHA);
@@ -78,27 +82,14 @@ Presentation choosePresentation() {
 
 void presentBox(HWND box, const Presentation& presentation) {
   anyPresented = true;
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  RECT frame{};
-  if (::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor) &&
-      ::GetWindowRect(box, &frame)) {
-    const RECT& area = monitor.rcWork;
-    const LONG width = frame.right - frame.left;
-    const LONG height = frame.bottom - frame.top;
-    ::SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
-                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  centreInWorkArea(box);
+  // Shown at once: visible when this returns.
+  ::SetWindowPos(box, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW |
+                     (presentation.takeForeground ? 0 : SWP_NOACTIVATE));
   if (presentation.takeForeground) {
     ::SetForegroundWindow(box);
   } else {
-    // Some Task Dialogs (Wine's) take the foreground while laying themselves
-    // out, whatever the flags say: it goes back to where the user was.
-    if (::GetForegroundWindow() == box && presentation.previous != nullptr &&
-        ::IsWindow(presentation.previous)) {
-      ::SetForegroundWindow(presentation.previous);
-    }
     FLASHWINFO flash{};
     flash.cbSize = sizeof flash;
     flash.hwnd = box;

@@ -1,4 +1,4 @@
-#include "dialogs/taskdialog/box_thread.h"
+#include "dialogs/win32/box_thread.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-#include "dialogs/taskdialog/common_controls.h"
+#include "dialogs/win32/common_controls.h"
 #include "system/thread_name.h"
 
 namespace scanner::dialogs {

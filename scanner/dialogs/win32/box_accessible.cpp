@@ -1,0 +1,48 @@
+#include "dialogs/win32/box_accessible.h"
+
+#include <initguid.h>
+#include <objbase.h>
+#include <oleacc.h>
+
+namespace scanner::dialogs {
+
+namespace {
+
+// The window itself and its client area: screen readers name a dialog
+// from either.
+constexpr DWORD kAnnotated[] = {static_cast<DWORD>(OBJID_WINDOW), static_cast<DWORD>(OBJID_CLIENT)};
+
+template <class Use>
+void withService(Use use) {
+  IAccPropServices* services = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IAccPropServices, reinterpret_cast<void**>(&services))) ||
+      services == nullptr) {
+    return;
+  }
+  use(*services);
+  services->Release();
+}
+
+}  // namespace
+
+void annotateBoxName(HWND box, const std::wstring& name) {
+  withService([&](IAccPropServices& services) {
+    for (const DWORD object : kAnnotated) {
+      services.SetHwndPropStr(box, object, CHILDID_SELF, PROPID_ACC_NAME, name.c_str());
+    }
+  });
+}
+
+void forgetBoxName(HWND box) {
+  withService([&](IAccPropServices& services) {
+    MSAAPROPID name = PROPID_ACC_NAME;
+    for (const DWORD object : kAnnotated) services.ClearHwndProps(box, object, CHILDID_SELF, &name, 1);
+  });
+}
+
+void announceTextChange(HWND control) {
+  ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_WINDOW, CHILDID_SELF);
+}
+
+}  // namespace scanner::dialogs

@@ -1,0 +1,16 @@
+// The ids of a box's controls, besides the buttons' IDOK and IDCANCEL, and
+// the box's title bar.
+#pragma once
+
+namespace scanner::dialogs {
+
+// The title bar of every box: the program's name, as the Start menu shows it.
+inline constexpr const wchar_t* kWindowTitle = L"Halcyonix Scanner";
+
+inline constexpr int kHeadlineId = 100;  // the headline: the box's title or the error text
+inline constexpr int kMessageId = 101;   // the question's message
+inline constexpr int kHintId = 102;      // the progress box's hint line, hidden until set
+inline constexpr int kBarId = 103;       // the progress box's marquee bar
+inline constexpr int kIconId = 104;      // the error box's icon
+
+}  // namespace scanner::dialogs

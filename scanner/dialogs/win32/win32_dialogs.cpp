@@ -1,0 +1,466 @@
+// The dialog facility on Windows: each box a dialog of the dialog manager,
+// made from a template in memory with the standard controls (static texts,
+// push buttons, a marquee progress bar) and laid out by the box itself in
+// the system's fonts at its monitor's DPI. Every box runs on a thread of its
+// own (box_thread.h), so that boxes shown from any thread end in any order;
+// a box's handle reaches it by messages posted to its window, which its own
+// loop carries out.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dialogs/dialogs.h"
+#include "dialogs/win32/box_accessible.h"
+#include "dialogs/win32/box_controls.h"
+#include "dialogs/win32/box_fonts.h"
+#include "dialogs/win32/box_layout.h"
+#include "dialogs/win32/box_thread.h"
+#include "dialogs/win32/box_window.h"
+#include "dialogs/win32/common_controls.h"
+#include "dialogs/win32/dialog_template.h"
+#include "dialogs/win32/foreground.h"
+#include "dialogs/win32/question_fit.h"
+#include "dialogs/win32/question_guard.h"
+#include "system/ready_signal.h"
+#include "system/wide_text.h"
+
+namespace scanner::dialogs {
+
+namespace {
+
+// How long the progress box may take to appear before it counts as not
+// shown: far more than a box takes even on a slow machine (well under a
+// second; a few seconds under Wine on a busy one), short enough that a
+// stalled desktop ends the run with a report instead of a silent wait.
+constexpr std::chrono::seconds kProgressShowLimit{10};
+
+// The system classes of the template's controls, by their ordinals.
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kStaticClass = 0x0082;
+
+// Every box: a dialog with a title bar and its close button, in the shell's
+// dialog font (replaced by the system's message font as the box lays
+// itself out), made hidden. No owner, so that a box over another leaves that
+// one usable.
+constexpr DWORD kBoxStyle = DS_SHELLFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kTextStyle = SS_LEFT | SS_NOPREFIX | WS_VISIBLE;
+constexpr DWORD kButtonStyle = WS_VISIBLE | WS_TABSTOP;
+
+// A button label with its access key: the label's first letter, marked
+// with "&" (a "&" of its own doubled, shown as one).
+std::wstring withAccessKey(const std::wstring& label) {
+  std::wstring marked = L"&";
+  for (const wchar_t c : label) {
+    marked += c;
+    if (c == L'&') marked += L'&';
+  }
+  return marked;
+}
+
+// The access key's virtual-key code of a label that withAccessKey marked:
+// its first letter or digit, upper case; 0 when it has none.
+WPARAM accessKey(const std::wstring& label) {
+  if (label.empty()) return 0;
+  const SHORT key = ::VkKeyScanW(label.front());
+  return key == -1 ? 0 : LOBYTE(key);
+}
+
+// What every box shares: its headline as its name for assistive
+// technologies, its layout at its monitor's DPI (again when the DPI
+// changes), the headline's colour, and its presentation.
+class Box : public BoxWindow {
+ public:
+  Box(Presentation presentation, std::wstring headline)
+      : presentation_(presentation), headline_(std::move(headline)) {}
+
+ protected:
+  void created(HWND box) override {
+    // The box lays itself out when the DPI changes; the dialog manager's own
+    // rescaling (Windows 10, version 1703 on) stays out of it. Looked up:
+    // Wine has no such function.
+    using SetBehaviour = BOOL(WINAPI*)(HWND, DIALOG_DPI_CHANGE_BEHAVIORS, DIALOG_DPI_CHANGE_BEHAVIORS);
+    if (const auto setBehaviour = reinterpret_cast<SetBehaviour>(reinterpret_cast<void*>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")))) {
+      setBehaviour(box, DDC_DISABLE_ALL, DDC_DISABLE_ALL);
+    }
+    ::SetDlgItemTextW(box, kHeadlineId, headline_.c_str());
+    annotateBoxName(box, headline_);
+    layOut(box);
+  }
+
+  void present(HWND box) override {
+    presentBox(box, presentation_);
+    shown(box);
+  }
+
+  // Once the box is visible.
+  virtual void shown(HWND) {}
+
+  // Before each layout, at the box's DPI: the content that depends on it.
+  virtual void fit(HWND, const BoxFonts&, TextRoom, UINT) {}
+
+  void layOut(HWND box) {
+    const UINT dpi = ::GetDpiForWindow(box);
+    auto fonts = std::make_unique<BoxFonts>(box, dpi);
+    const TextRoom room = textRoom(box, dpi);
+    fit(box, *fonts, room, dpi);
+    layOutBox(box, *fonts, dpi, room);
+    fonts_ = std::move(fonts);  // the controls use the new fonts now
+  }
+
+  void dpiChanged(HWND box, const RECT& suggested) override {
+    ::SetWindowPos(box, nullptr, suggested.left, suggested.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layOut(box);
+  }
+
+  HBRUSH staticColours(HWND, HDC dc, HWND control) override {
+    if (::GetDlgCtrlID(control) != kHeadlineId || !fonts_ || !fonts_->headlineColour()) return nullptr;
+    ::SetTextColor(dc, *fonts_->headlineColour());
+    ::SetBkMode(dc, TRANSPARENT);
+    return ::GetSysColorBrush(COLOR_3DFACE);
+  }
+
+  void destroyed(HWND box) override { forgetBoxName(box); }
+
+  // The focus on `id`'s control as the box becomes active.
+  static bool focus(HWND box, int id) {
+    if (const HWND control = ::GetDlgItem(box, id)) {
+      ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+    return true;
+  }
+
+ private:
+  Presentation presentation_;
+  std::wstring headline_;
+  std::unique_ptr<BoxFonts> fonts_;
+};
+
+// The error box: the system's error icon, the text as its headline, "OK".
+// OK, Escape, the close button and Alt+F4 (IDCANCEL) all dismiss it.
+class ErrorBox : public Box {
+ public:
+  using Box::Box;
+
+  static DialogTemplate dialog() {
+    DialogTemplate dialog(kBoxStyle, kWindowTitle);
+    dialog.addControl(kStaticClass, SS_ICON | WS_VISIBLE, kIconId, L"");
+    dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
+    dialog.addControl(kButtonClass, kButtonStyle | BS_DEFPUSHBUTTON | WS_GROUP, IDOK, L"OK");
+    return dialog;
+  }
+
+ protected:
+  void fit(HWND box, const BoxFonts&, TextRoom, UINT dpi) override {
+    const int size = ::GetSystemMetricsForDpi(SM_CXICON, dpi);
+    // LoadIconWithScaleDown (Common Controls 6, looked up: the toolchain's
+    // import library lacks it) gives the icon at the DPI's size; LoadIconW
+    // the shared one at the system's.
+    using LoadScaled = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    HICON icon = nullptr;
+    const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+    const auto loadScaled = controls == nullptr ? nullptr : reinterpret_cast<LoadScaled>(
+        reinterpret_cast<void*>(::GetProcAddress(controls, "LoadIconWithScaleDown")));
+    const bool scaled = loadScaled != nullptr && SUCCEEDED(loadScaled(nullptr, IDI_ERROR, size, size, &icon));
+    if (!scaled) icon = ::LoadIconW(nullptr, IDI_ERROR);  // shared: never destroyed
+    if (icon == nullptr) return;
+    ::SendDlgItemMessageW(box, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    forgetIcon();  // the one shown before
+    if (scaled) icon_ = icon;  // ours to destroy
+  }
+  bool activated(HWND box) override { return focus(box, IDOK); }
+  void command(HWND box, int id) override {
+    if (id == IDOK || id == IDCANCEL) end(box, id);
+  }
+  void destroyed(HWND box) override {
+    Box::destroyed(box);
+    forgetIcon();
+  }
+
+ private:
+  void forgetIcon() {
+    if (icon_ != nullptr) ::DestroyIcon(std::exchange(icon_, nullptr));
+  }
+  HICON icon_ = nullptr;
+};
+
+}  // namespace
+
+// The boxes are the system's own dialogs, which need no floor of their own.
+std::uint64_t leastAddressSpace() { return 0; }
+
+void prepare() {
+  // The Common Controls are set up now rather than with the first box.
+  (void)initCommonControls();
+  startForegroundKeeper();
+}
+
+// The boxes are windows of this process and go with it.
+void endAll() {}
+
+void showError(const std::string& text) {
+  auto dismissed = std::make_shared<std::promise<void>>();
+  auto done = dismissed->get_future();
+  const auto failure = startBoxThread([dismissed, headline = widen(text)](const auto& setUp) {
+    if (!setUp) {
+      ErrorBox box(choosePresentation(), headline);
+      (void)box.run(ErrorBox::dialog());  // a box that cannot be shown is passed over
+    }
+    dismissed->set_value();
+  });
+  if (!failure) done.wait();
+}
+
+// Shared by the handle and the box's thread.
+struct ProgressBox::State {
+  explicit State(ReadySignal signal) : ended(std::move(signal)) {}
+  ReadySignal ended;                                  // raised when the box ends by itself
+  std::promise<std::optional<Failure>> shownPromise;  // kept by the box's thread
+  std::promise<void> gonePromise;                     // kept once the box is gone
+  std::shared_future<void> gone = gonePromise.get_future().share();
+
+  std::mutex lock;
+  HWND window = nullptr;  // under `lock`: the box, from its creation until destroyed
+  bool closing = false;   // under `lock`: close() asked for the end
+  std::wstring hint;      // under `lock`: the hint line the box is to show
+};
+
+namespace {
+
+// The progress box: the title as its headline, the hint line under it once
+// set, the marquee bar and "Cancel". It has no default button: Return and
+// space, which a user starting the scanner may still be typing, do not
+// cancel the scan; Escape, "Cancel" and the close button do.
+class ProgressWindow : public Box {
+ public:
+  ProgressWindow(std::shared_ptr<ProgressBox::State> state, Presentation presentation,
+                 std::wstring title)
+      : Box(presentation, std::move(title)), state_(std::move(state)) {}
+
+  static DialogTemplate dialog() {
+    DialogTemplate dialog(kBoxStyle, kWindowTitle);
+    dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
+    dialog.addControl(kStaticClass, kTextStyle & ~WS_VISIBLE, kHintId, L"");
+    dialog.addControl(PROGRESS_CLASSW, PBS_MARQUEE | WS_VISIBLE, kBarId, L"");
+    dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_GROUP, IDCANCEL,
+                      withAccessKey(L"Cancel"));
+    return dialog;
+  }
+
+ protected:
+  void created(HWND box) override {
+    Box::created(box);
+    ::SendDlgItemMessageW(box, kBarId, PBM_SETMARQUEE, TRUE, 0);
+    const std::lock_guard hold(state_->lock);
+    state_->window = box;
+  }
+
+  void shown(HWND box) override {
+    state_->shownPromise.set_value(std::nullopt);
+    requested(box);  // a hint set before the box was on screen
+  }
+
+  // The hint line, shown under the description in place of any earlier one;
+  // the box grows to it and stays centred.
+  void requested(HWND box) override {
+    std::wstring hint;
+    {
+      const std::lock_guard hold(state_->lock);
+      hint = state_->hint;
+    }
+    if (hint.empty() || hint == hint_) return;
+    hint_ = std::move(hint);
+    const HWND line = ::GetDlgItem(box, kHintId);
+    ::SetWindowTextW(line, hint_.c_str());
+    ::ShowWindow(line, SW_SHOWNA);
+    layOut(box);
+    centreInWorkArea(box);
+    announceTextChange(line);
+  }
+
+  bool activated(HWND box) override { return focus(box, IDCANCEL); }
+
+  bool keyKeptAway(HWND, const MSG& message) override {
+    return keyKind(message.wParam, message.lParam) == YesGuardRule::Key::answer;
+  }
+
+  // IDCANCEL: "Cancel", Escape and the close button; the box ends by itself
+  // unless close() asked for it. IDOK (Return, which the dialog manager
+  // sends for a box without a default button) does nothing.
+  void command(HWND box, int id) override {
+    if (id != IDCANCEL) return;
+    bool closing = false;
+    {
+      const std::lock_guard hold(state_->lock);
+      closing = state_->closing;
+    }
+    if (closing) {
+      handOverForeground(box);
+    } else {
+      state_->ended.raise();
+    }
+    end(box, IDCANCEL);
+  }
+
+  void destroyed(HWND box) override {
+    Box::destroyed(box);
+    const std::lock_guard hold(state_->lock);
+    state_->window = nullptr;
+  }
+
+ private:
+  std::shared_ptr<ProgressBox::State> state_;
+  std::wstring hint_;  // the hint on screen
+};
+
+}  // namespace
+
+Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
+
+void ProgressBox::setHint(const std::string& text) {
+  const std::lock_guard hold(state_->lock);
+  state_->hint = widen(text);
+  if (state_->window != nullptr && !state_->closing) BoxWindow::postRequest(state_->window);
+}
+
+void ProgressBox::close() {
+  {
+    const std::lock_guard hold(state_->lock);
+    state_->closing = true;
+    if (state_->window != nullptr) {
+      ::PostMessageW(state_->window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+  }
+  state_->gone.wait();
+}
+
+Expected<ProgressBox> showProgress(const std::string& title) {
+  auto ended = ReadySignal::create();
+  if (!ended) return ended.failure();
+  auto state = std::make_shared<ProgressBox::State>(std::move(ended.value()));
+  auto shown = state->shownPromise.get_future();
+
+  const auto failure = startBoxThread([state, text = widen(title)](const auto& setUp) {
+    std::optional<Failure> cannot = setUp;
+    if (!cannot) cannot = initCommonControls();
+    if (cannot) {
+      state->shownPromise.set_value(cannot);
+      state->gonePromise.set_value();
+      return;
+    }
+    ProgressWindow box(state, choosePresentation(), text);
+    const auto outcome = box.run(ProgressWindow::dialog());
+    if (!outcome) {
+      state->shownPromise.set_value(outcome.failure());
+    } else {
+      // Gone by itself, or broken down, unless close() ended it.
+      const std::lock_guard hold(state->lock);
+      if (!state->closing) state->ended.raise();
+    }
+    state->gonePromise.set_value();
+  });
+  if (failure) return *failure;
+  if (shown.wait_for(kProgressShowLimit) != std::future_status::ready) {
+    return Failure{"the progress box did not appear within " +
+                   std::to_string(kProgressShowLimit.count()) + " seconds"};
+  }
+  if (auto notShown = shown.get()) return *notShown;
+  return ProgressBox(std::move(state));
+}
+
+namespace {
+
+// The question: the title as its headline, the message under it with the
+// name shortened to fit, "No" (IDCANCEL) then "Yes" (IDOK, the default).
+// "Yes" is held as QuestionGuard says: disabled, and a command that reaches
+// it anyway does nothing.
+class QuestionBox : public Box {
+ public:
+  QuestionBox(const Question& question, Presentation presentation)
+      : Box(presentation, widen(question.title)), question_(question),
+        yesKey_(accessKey(widen(question.okLabel))), noKey_(accessKey(widen(question.cancelLabel))) {}
+
+  DialogTemplate dialog() const {
+    DialogTemplate dialog(kBoxStyle, kWindowTitle);
+    dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
+    dialog.addControl(kStaticClass, kTextStyle, kMessageId, L"");
+    dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_GROUP, IDCANCEL,
+                      withAccessKey(widen(question_.cancelLabel)));
+    dialog.addControl(kButtonClass, kButtonStyle | BS_DEFPUSHBUTTON | WS_DISABLED, IDOK,
+                      withAccessKey(widen(question_.okLabel)));
+    return dialog;
+  }
+
+ protected:
+  void created(HWND box) override {
+    Box::created(box);
+    askAgain(box, guard_.created(box));
+  }
+  void fit(HWND box, const BoxFonts& fonts, TextRoom room, UINT) override {
+    const std::wstring message = fittedQuestionMessage(question_, fonts.message(), room);
+    ::SetDlgItemTextW(box, kMessageId, message.c_str());
+  }
+  void shown(HWND box) override { askAgain(box, guard_.shown(box)); }
+  bool activated(HWND box) override {
+    askAgain(box, guard_.activated(box));
+    return true;  // the guard put the focus
+  }
+  void deactivated(HWND box) override { askAgain(box, guard_.deactivated(box)); }
+  bool keyKeptAway(HWND box, const MSG& message) override {
+    const auto verdict = guard_.key(box, message.wParam, message.lParam, kind(message));
+    askAgain(box, verdict.askAgainIn);
+    return verdict.keptAway;
+  }
+  void timer(HWND box, UINT_PTR) override { askAgain(box, guard_.timedOut(box)); }
+  void command(HWND box, int id) override {
+    if (id == IDCANCEL) end(box, IDCANCEL);
+    if (id == IDOK && guard_.yesAnswers(box)) end(box, IDOK);
+  }
+
+ private:
+  // Alt with a button's access key presses it: "Yes"'s as an answer, "No"'s
+  // as a dismissal; a letter alone is typing.
+  YesGuardRule::Key kind(const MSG& message) const {
+    const bool alt = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
+    if (alt && message.wParam != 0 && message.wParam == yesKey_) return YesGuardRule::Key::answer;
+    if (alt && message.wParam != 0 && message.wParam == noKey_) return YesGuardRule::Key::dismiss;
+    return keyKind(message.wParam, message.lParam);
+  }
+
+  static void askAgain(HWND box, std::optional<std::chrono::milliseconds> in) {
+    if (in) setTimer(box, 1, static_cast<UINT>(in->count()));
+  }
+
+  const Question& question_;
+  WPARAM yesKey_;
+  WPARAM noKey_;
+  QuestionGuard guard_;
+};
+
+}  // namespace
+
+bool ask(const Question& question) {
+  auto answered = std::make_shared<std::promise<bool>>();
+  auto answer = answered->get_future();
+  const auto failure = startBoxThread([answered, question](const auto& setUp) {
+    if (setUp) {
+      answered->set_value(false);
+      return;
+    }
+    QuestionBox box(question, choosePresentation());
+    const auto outcome = box.run(box.dialog());
+    answered->set_value(outcome.ok() && outcome.value() == IDOK);
+  });
+  return !failure && answer.get();
+}
+
+}  // namespace scanner::dialogs
