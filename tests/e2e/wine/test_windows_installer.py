@@ -6,7 +6,8 @@ ends at once with status 1618; a program of the same name elsewhere is no
 reason to refuse. The installer carries the program's version information.
 Wine's netsh has no firewall, so a recording stand-in takes its place (and,
 for a firewall that refuses the rule, a failing one): the test sees the rule
-asked for, not its effect."""
+asked for, not its effect. A signed installer installs a signed program and
+uninstaller."""
 
 import glob
 import os
@@ -22,6 +23,10 @@ from wine_harness import SCANNER, WINE, boxes, wine, wait_until
 INSTALLER = os.environ.get('SCANNER_INSTALLER', '')
 NETSH_STANDIN = os.environ.get('NETSH_STANDIN', '')
 EXIT_STATUS = os.environ.get('EXIT_STATUS', '')
+# A signed release's installer and the certificate authority its signatures
+# chain to (scripts/test.sh gives both); without them that test is skipped.
+SIGNED_INSTALLER = os.environ.get('SCANNER_SIGNED_INSTALLER', '')
+SIGNING_CA = os.environ.get('SCANNER_SIGNING_CA', '')
 DRIVE_C = os.path.join(os.environ['WINEPREFIX'], 'drive_c')
 DEFAULT_FOLDER = 'C:\\Program Files\\Halcyonix Scanner'
 # The uninstaller shows its real status only when run in place, with the
@@ -295,6 +300,17 @@ class Installer(unittest.TestCase):
         self.assertIn('halcyonix-scanner.exe', installed_state(PLAIN_FOLDER)['files'])
         self.assertFalse(os.path.exists(unix_path(DEFAULT_FOLDER)))
         self.assertEqual(apps_entry()['InstallLocation'], ('REG_SZ', PLAIN_FOLDER))
+
+    @unittest.skipUnless(SIGNED_INSTALLER and SIGNING_CA, 'no signed release given')
+    def test_a_signed_installer_installs_a_signed_program_and_uninstaller(self):
+        self.assertEqual(self.status_of(windows_path(SIGNED_INSTALLER), '/S'), 0)
+        for name in 'halcyonix-scanner.exe', 'Uninstall.exe':
+            with self.subTest(program=name):
+                verified = subprocess.run(
+                    ['osslsigncode', 'verify', '-CAfile', SIGNING_CA,
+                     '-in', os.path.join(unix_path(DEFAULT_FOLDER), name)],
+                    capture_output=True, text=True)
+                self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
 
 
 if __name__ == '__main__':
