@@ -17,12 +17,58 @@ AllowSkipFiles off
 
 !define SCANNER_FIREWALL_RULE 'name="Halcyonix Scanner" program="$INSTDIR\halcyonix-scanner.exe"'
 
+; Replaces the path on the stack with 1 if the Restart Manager, which
+; Windows' own installers ask, lists a process that uses that file, with 0
+; if it lists none or cannot tell. (Wine's lists none.)
+!define SCANNER_ERROR_MORE_DATA 234
+!macro SCANNER_FILE_IN_USE un
+Function ${un}scannerFileInUse
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Call 'rstrtmgr::RmStartSession(*i .r1, i 0, w .r2) i .r3'
+  StrCmp $3 0 0 unknown
+  StrCpy $2 0  ; the number of processes listed
+  System::Call '*(&w${NSIS_MAX_STRLEN} "$0") p .r4'
+  System::Call '*(p r4) p .r5'  ; the list of one file name
+  System::Call 'rstrtmgr::RmRegisterResources(i r1, i 1, p r5, i 0, p 0, i 0, p 0) i .r3'
+  StrCmp $3 0 0 ended
+  ; With room for no entry, a list that has some is ERROR_MORE_DATA.
+  System::Call 'rstrtmgr::RmGetList(i r1, *i 0 r2, *i 0, p 0, *i 0) i .r3'
+  StrCmp $3 ${SCANNER_ERROR_MORE_DATA} ended
+  StrCmp $3 0 ended
+  StrCpy $2 0  ; no list: nothing known
+  ended:
+  System::Call 'rstrtmgr::RmEndSession(i r1)'
+  System::Free $5
+  System::Free $4
+  IntCmp $2 0 unknown unknown
+  StrCpy $0 1
+  Goto done
+  unknown:
+    StrCpy $0 0
+  done:
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro SCANNER_FILE_IN_USE ""
+!insertmacro SCANNER_FILE_IN_USE "un."
+
 ; Sets $0 to 1 if a process runs the program in folder $0, to 0 if none
 ; does. A running program cannot be replaced or deleted. Processes are known
-; by the file they run (K32EnumProcesses, QueryFullProcessImageNameW), which
-; no other user can fake: only an administrator can put a file in the
-; program's folder. A process whose image this elevated run may not query is
-; another account's protected one, never the program.
+; by the file they run, which no other user can fake: only an administrator
+; can put a file in the program's folder. The Restart Manager's list of the
+; processes that use the file comes first; then each process's image
+; (K32EnumProcesses, QueryFullProcessImageNameW), as far as this elevated run
+; may query it.
 !macro SCANNER_PROGRAM_RUNS un
 Function ${un}scannerProgramRuns
   Exch $0
@@ -33,6 +79,12 @@ Function ${un}scannerProgramRuns
   Push $5
   Push $6
   GetFullPathName $0 "$0\halcyonix-scanner.exe"
+  Push $0
+  Call ${un}scannerFileInUse
+  Pop $1
+  StrCmp $1 1 0 +3
+    StrCpy $0 1
+    Goto known
   StrCpy $1 4096  ; bytes for the process IDs, doubled while they fill it
   list:
     System::Alloc $1
@@ -64,6 +116,7 @@ Function ${un}scannerProgramRuns
     StrCpy $0 0
   done:
   System::Free $2
+  known:
   Pop $6
   Pop $5
   Pop $4
