@@ -142,8 +142,9 @@ class Installer(unittest.TestCase):
         self.assertEqual(shown.returncode, 0, 'the program did not start')
         return int(shown.stdout.decode().strip().splitlines()[-1])
 
-    def install(self, folder=DEFAULT_FOLDER, **env):
-        arguments = ['/S'] if folder == DEFAULT_FOLDER else ['/S', '/D=' + folder]
+    def install(self, folder=None, **env):
+        """Into the folder given, or else into the installer's choice."""
+        arguments = ['/S'] if folder is None else ['/S', '/D=' + folder]
         return self.status_of(windows_path(INSTALLER), *arguments, **env)
 
     def uninstall_in_place(self, folder=PLAIN_FOLDER):
@@ -274,9 +275,9 @@ class Installer(unittest.TestCase):
         before, calls = installed_state(PLAIN_FOLDER), self.netsh_calls()
         self.start_installed_scanner(PLAIN_FOLDER)
 
-        # Over the installation, and as an upgrade (which first runs the old
-        # uninstaller), to the default folder.
-        for folder in PLAIN_FOLDER, DEFAULT_FOLDER:
+        # Over the installation; as an upgrade (which first runs the old
+        # uninstaller) to another folder; and into the folder it chooses.
+        for folder in PLAIN_FOLDER, DEFAULT_FOLDER, None:
             with self.subTest(folder=folder):
                 # A hang is a TimeoutExpired.
                 self.assertEqual(self.install(folder), ALREADY_RUNNING)
