@@ -62,8 +62,8 @@ FunctionEnd
 !insertmacro SCANNER_FILE_IN_USE ""
 !insertmacro SCANNER_FILE_IN_USE "un."
 
-; Sets $0 to 1 if a process runs the program in folder $0, to 0 if none
-; does. A running program cannot be replaced or deleted. Processes are known
+; Replaces the folder on the stack with 1 if a process runs the program in
+; it, with 0 if none does. A running program cannot be replaced or deleted. Processes are known
 ; by the file they run, which no other user can fake: only an administrator
 ; can put a file in the program's folder. The Restart Manager's list of the
 ; processes that use the file comes first; then each process's image
