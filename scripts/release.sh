@@ -26,8 +26,10 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   exit 1
 fi
 
-# The environment of the run stays out of the artifacts. (The umask too: the
-# packages set every mode they record, see cmake/package_modes.cmake.)
+# The environment of the run stays out of the artifacts. (The packages' own
+# files and folders have fixed modes whatever the umask, but the .deb's
+# members take theirs from it.)
+umask 022
 export TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)

@@ -17,6 +17,14 @@ echo "== build and run every test"
 cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure
+# The README's recipe for the Debian package, under a umask that lets only
+# its owner read what it makes: the package's folders are readable all the same.
+(cd build && umask 0077 && cpack -G DEB >/dev/null)
+if dpkg-deb --contents build/halcyonix-scanner_*.deb | grep -v '^drwxr-xr-x' | grep '^d'; then
+  echo "the Debian package built under umask 077 has folders other users cannot read" >&2
+  exit 1
+fi
+rm -f build/halcyonix-scanner_*.deb
 
 echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
