@@ -67,8 +67,10 @@ if(NOT APPLE AND NOT WIN32)
   set(CPACK_SCANNER_STRIP ${CMAKE_STRIP})
 endif()
 
-# The staged files' last touches before cpack packs them: their times, the strip.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
+# The staged files' last touches before cpack packs them: their folders'
+# modes, their times, the strip.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/package_staging.cmake)
 
 # The package. Its library dependencies are computed from the binary; the
 # URL opener is named here.
@@ -92,7 +94,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
-# Modes as Debian expects them, whatever the umask of the build.
+# Modes as Debian expects them, whatever the umask of the build (with
+# cmake/package_modes.cmake).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -39,6 +39,8 @@ test_packages=(
   wine wine64 util-linux
   # the release: the RPM and its checks, and the view of any difference between two builds
   rpm rpmlint diffoscope-minimal
+  # the release's signatures (Authenticode, OpenPGP), and the test keys made for them
+  osslsigncode gnupg openssl
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Builds every artifact the project ships from the last commit, in build
 # folders of its own (build-release/), into dist/: the Debian package, the
-# RPM, the Windows installer and portable zip, and an archive of the macOS
-# bundle tree laid out here (unsigned), with dist/SHA256SUMS beside them.
-# Installs what is missing first. On success it prints one line per artifact,
-# its checksum and its path; on failure, the end of the failing step's log.
+# RPM, the Windows installer and portable zip, with dist/SHA256SUMS beside
+# them. Installs what is missing first. On success it prints one line per
+# artifact, its checksum and its path, and whether the release is signed; on
+# failure, the end of the failing step's log.
+#
+# Signing, when the maintainer supplies the keys:
+#   SCANNER_SIGN_PKCS12, SCANNER_SIGN_PASSWORD_FILE (and optionally
+#   SCANNER_SIGN_TIMESTAMP_URL): Authenticode signatures on the Windows
+#   program, its uninstaller and its installer (scripts/sign_windows.sh);
+#   SCANNER_GPG_KEY: dist/SHA256SUMS.asc, a detached armoured signature of
+#   SHA256SUMS, made with that key from the caller's GnuPG home (GNUPGHOME).
 #
 # The artifacts are reproducible: the same commit gives the same bytes,
 # whatever the folder, the time, the umask or the time zone of the run. The
-# one date that goes into them is the last commit's (SOURCE_DATE_EPOCH).
+# one date that goes into them is the last commit's (SOURCE_DATE_EPOCH), the
+# Authenticode signing time included; only an RFC 3161 time stamp and the
+# OpenPGP signature record when they were made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +26,9 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   exit 1
 fi
 
-# The environment of the run stays out of the artifacts.
+# The environment of the run stays out of the artifacts. (The packages' own
+# files and folders have fixed modes whatever the umask, but the .deb's
+# members take theirs from it.)
 umask 022
 export TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
 unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS
@@ -50,8 +61,11 @@ if [ -z "$version" ]; then
 fi
 common=(-DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release -DSCANNER_REPRODUCIBLE=ON -DSCANNER_WERROR=ON)
 
-# The Debian package and the RPM, built with Debian's hardening flags.
-linux=$work/linux
+# The Debian package and the RPM, built with Debian's hardening flags, in a
+# folder whose path holds no space, which rpmbuild cannot handle: this
+# checkout's path may have one.
+linux=$(mktemp -d /tmp/halcyonix-release.XXXXXX)
+trap 'rm -rf "$linux"' EXIT
 step linux-configure cmake -S . -B "$linux" "${common[@]}" -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now"
@@ -67,20 +81,19 @@ step windows-build cmake --build "$windows" -j"$jobs"
 step windows-package bash -c 'cd "$1" && cpack -G "NSIS;ZIP"' - "$windows"
 cp "$windows"/halcyonix-scanner-*-win64.exe "$windows"/halcyonix-scanner-*-win64.zip "$dist"/
 
-# The macOS bundle tree around the osascript build, as laid out here: its
-# program is this system's build, and nothing in it is signed. Its boxes run
-# the system's osascript, as on a Mac, not the stand-in the tests run, whose
-# path is this checkout's.
-macos=$work/macos
-step macos-configure cmake -S . -B "$macos" "${common[@]}" -DSCANNER_DIALOGS=osascript \
-  -DSCANNER_OSASCRIPT=/usr/bin/osascript
-step macos-build cmake --build "$macos" -j"$jobs" --target macos_bundle
-# Members sorted, owned by root, with the commit's time and the modes a
-# umask of 022 gives, whatever the umask of the build.
-step macos-archive bash -c 'tar --create --sort=name --format=gnu --owner=0 --group=0 --numeric-owner \
-    --mode=u=rwX,go=rX --mtime="@$SOURCE_DATE_EPOCH" --directory "$1" "Halcyonix Scanner.app" |
-    gzip -9n >"$2"' \
-  - "$macos" "$dist/halcyonix-scanner-$version-macos-bundle-unsigned.tar.gz"
-
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
+if [ -n "${SCANNER_GPG_KEY:-}" ]; then
+  step checksums-sign gpg --batch --yes --local-user "$SCANNER_GPG_KEY" --armor \
+    --detach-sign --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
+fi
 sed 's|  |  dist/|' "$dist/SHA256SUMS"
+if [ -n "${SCANNER_SIGN_PKCS12:-}" ]; then
+  echo "signed: the Windows program, uninstaller and installer (Authenticode, SHA-256)"
+else
+  echo "unsigned: the Windows program, uninstaller and installer (no SCANNER_SIGN_PKCS12)"
+fi
+if [ -n "${SCANNER_GPG_KEY:-}" ]; then
+  echo "signed: dist/SHA256SUMS, by dist/SHA256SUMS.asc"
+else
+  echo "unsigned: dist/SHA256SUMS (no SCANNER_GPG_KEY)"
+fi

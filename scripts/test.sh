@@ -21,6 +21,14 @@ cmake --build build -j"$jobs"
 # hold the sync port and time the boxes).
 ctest --test-dir build --output-on-failure -L unit -j"$jobs"
 ctest --test-dir build --output-on-failure -L e2e
+# The README's recipe for the Debian package, under a umask that lets only
+# its owner read what it makes: the package's folders are readable all the same.
+(cd build && umask 0077 && cpack -G DEB >/dev/null)
+if dpkg-deb --contents build/halcyonix-scanner_*.deb | grep -v '^drwxr-xr-x' | grep '^d'; then
+  echo "the Debian package built under umask 077 has folders other users cannot read" >&2
+  exit 1
+fi
+rm -f build/halcyonix-scanner_*.deb
 
 echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
@@ -34,21 +42,50 @@ cmake --build build-osascript -j"$jobs" --target macos_bundle
 ctest --test-dir build-osascript --output-on-failure -L bundle
 
 echo "== the release, twice: from two clones, with other umasks and time zones, the same bytes"
-# Each clone holds the last commit, which is what a release is built from.
+# Each clone holds the last commit, which is what a release is built from;
+# the second lies in a folder whose path holds a space. Both are signed with
+# throwaway keys made for this run (tests/release_keys.sh): a certificate
+# authority and a code-signing certificate, and a GnuPG key. Every signature
+# is checked against them; the Windows program and uninstaller that the
+# signed installer installs are checked by the installer test, in the Windows
+# section below (SCANNER_SIGNED_INSTALLER, SCANNER_SIGNING_CA). Only the
+# OpenPGP signature, which records when it was made, differs between the two.
 # Then the release's packages: lintian and rpmlint, and the program installed
 # from the RPM into a scratch root and run end to end from there; the .deb's
 # own checks follow.
 release_started=$SECONDS
 releases=$(mktemp -d)
+keys=$releases/keys
+tests/release_keys.sh "$keys"
+signing=(SCANNER_SIGN_PKCS12="$keys/signing.p12" SCANNER_SIGN_PASSWORD_FILE="$keys/password"
+         GNUPGHOME="$keys/gnupg" SCANNER_GPG_KEY=release-test@halcyonix.invalid)
 git clone --quiet --no-hardlinks . "$releases/first"
-git clone --quiet --no-hardlinks . "$releases/second"
-(cd "$releases/first" && umask 0022 && TZ=UTC scripts/release.sh)
-(cd "$releases/second" && umask 0077 && TZ=Pacific/Chatham scripts/release.sh)
-if ! diff -r "$releases/first/dist" "$releases/second/dist"; then
-  diffoscope "$releases/first/dist" "$releases/second/dist" || true
+git clone --quiet --no-hardlinks . "$releases/with space/second"
+(cd "$releases/first" && umask 0022 && env TZ=UTC "${signing[@]}" scripts/release.sh)
+(cd "$releases/with space/second" && umask 0077 && env TZ=Pacific/Chatham "${signing[@]}" \
+  scripts/release.sh)
+for release in "$releases/first" "$releases/with space/second"; do
+  GNUPGHOME="$keys/gnupg" gpg --verify "$release/dist/SHA256SUMS.asc" "$release/dist/SHA256SUMS"
+done
+# The keys go as soon as the releases are made; the authority's certificate stays.
+GNUPGHOME="$keys/gnupg" gpgconf --kill gpg-agent
+rm -rf "$keys/gnupg" "$keys/signing.p12" "$keys/password" "$keys/ca.key"
+if ! diff -r -x SHA256SUMS.asc "$releases/first/dist" "$releases/with space/second/dist"; then
+  diffoscope --exclude SHA256SUMS.asc "$releases/first/dist" "$releases/with space/second/dist" || true
   exit 1
 fi
 dist=$releases/first/dist
+# Installable files, their checksums and the checksums' signature: nothing else.
+ls "$dist"
+test "$(ls "$dist" | grep -cv -e '\.deb$' -e '\.rpm$' -e '-win64\.exe$' -e '-win64\.zip$' \
+  -e '^SHA256SUMS$' -e '^SHA256SUMS\.asc$')" = 0
+osslsigncode verify -CAfile "$keys/ca.pem" -in "$dist"/halcyonix-scanner-*-win64.exe
+portable=$(mktemp -d)
+unzip -q "$dist"/halcyonix-scanner-*-win64.zip -d "$portable"
+osslsigncode verify -CAfile "$keys/ca.pem" -in "$portable"/*/halcyonix-scanner.exe
+rm -rf "$portable"
+signed_installer=$(mktemp -d)
+cp "$keys/ca.pem" "$dist"/halcyonix-scanner-*-win64.exe "$signed_installer"/
 (cd "$dist" && sha256sum --check --quiet SHA256SUMS)
 lintian --fail-on error,warning "$dist"/halcyonix-scanner_*.deb
 rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
@@ -118,7 +155,12 @@ fi
 "${in_own_network[@]}" bash -c 'build-windows/wine.sh wineboot && \
   ctest --test-dir build-windows --output-on-failure -L unit -j"$1"; status=$?; \
   WINEPREFIX=$PWD/build-windows/wineprefix wineserver --kill; exit $status' - "$jobs"
-ctest --test-dir build-windows --output-on-failure -L e2e
+# The installer test also installs the signed release's installer and checks
+# the signatures on the program and the uninstaller it installs.
+SCANNER_SIGNED_INSTALLER=$(ls "$signed_installer"/halcyonix-scanner-*-win64.exe) \
+  SCANNER_SIGNING_CA=$signed_installer/ca.pem \
+  ctest --test-dir build-windows --output-on-failure -L e2e
+rm -rf "$signed_installer"
 echo "the Windows section took $((SECONDS - windows_started)) s"
 
 echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"

@@ -15,6 +15,13 @@ target_compile_options(e2e_netsh_standin PRIVATE -municode)
 target_link_options(e2e_netsh_standin PRIVATE -municode)
 target_compile_definitions(e2e_netsh_standin PRIVATE UNICODE _UNICODE NOMINMAX)
 
+# Shows the installer test a program's whole exit status.
+add_executable(e2e_exit_status e2e/wine/exit_status.cpp)
+set_target_properties(e2e_exit_status PROPERTIES OUTPUT_NAME exit_status)
+target_compile_options(e2e_exit_status PRIVATE -municode)
+target_link_options(e2e_exit_status PRIVATE -municode)
+target_compile_definitions(e2e_exit_status PRIVATE UNICODE _UNICODE NOMINMAX)
+
 # The installer test needs the installer: cpack first, in the build folder.
 # (CPACK_PACKAGE_FILE_NAME names the source package once CPack is included.)
 set(SCANNER_INSTALLER
@@ -28,7 +35,7 @@ function(add_wine_e2e_test module)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine/run.sh ${module})
   set_tests_properties(e2e.windows.${module} PROPERTIES
     LABELS e2e
-    ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>;SCANNER_SILENCE_HINT_SECONDS=${SCANNER_SILENCE_HINT_SECONDS}"
+    ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>;EXIT_STATUS=$<TARGET_FILE:e2e_exit_status>;SCANNER_SILENCE_HINT_SECONDS=${SCANNER_SILENCE_HINT_SECONDS}"
     RESOURCE_LOCK sync_port
     SKIP_RETURN_CODE 77
     TIMEOUT 600)

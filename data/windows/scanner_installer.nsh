@@ -5,45 +5,197 @@
 ; quietly, which would leave the old program in place behind a success.
 AllowSkipFiles off
 
-; The program holds this mutex while it runs (scanner/system/
-; process_setup_windows.cpp). A running program cannot be replaced or
-; deleted, so neither the installer nor the uninstaller goes on while it exists.
-!define SCANNER_RUNNING_MUTEX "Global\Halcyonix.Scanner.Running"
-!define SCANNER_SYNCHRONIZE 0x00100000
-!define SCANNER_ERROR_ACCESS_DENIED 5
+!include FileFunc.nsh
+
+!define SCANNER_APPS_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Halcyonix Scanner"
+!define SCANNER_PROCESS_QUERY_LIMITED_INFORMATION 0x1000
+; Deployment tools read this status as "another installation is in progress,
+; try again later" (ERROR_INSTALL_ALREADY_RUNNING); the user's Cancel is
+; ERROR_INSTALL_USEREXIT.
+!define SCANNER_STATUS_RUNNING 1618
+!define SCANNER_STATUS_CANCELLED 1602
 
 !define SCANNER_FIREWALL_RULE 'name="Halcyonix Scanner" program="$INSTDIR\halcyonix-scanner.exe"'
 
-; Returns once no scanner runs. While one does, asks the user to close it
-; (Retry) or to stop (Cancel); Cancel, and every silent run, ends the
-; installer at once with status 2, before it has changed anything.
-!macro SCANNER_MUST_NOT_RUN un
-Function ${un}scannerMustNotRun
+; Replaces the path on the stack with 1 if the Restart Manager, which
+; Windows' own installers ask, lists a process that uses that file, with 0
+; if it lists none or cannot tell. (Wine's lists none.)
+!define SCANNER_ERROR_MORE_DATA 234
+!macro SCANNER_FILE_IN_USE un
+Function ${un}scannerFileInUse
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  System::Call 'rstrtmgr::RmStartSession(*i .r1, i 0, w .r2) i .r3'
+  StrCmp $3 0 0 unknown
+  StrCpy $2 0  ; the number of processes listed
+  System::Call '*(&w${NSIS_MAX_STRLEN} "$0") p .r4'
+  System::Call '*(p r4) p .r5'  ; the list of one file name
+  System::Call 'rstrtmgr::RmRegisterResources(i r1, i 1, p r5, i 0, p 0, i 0, p 0) i .r3'
+  StrCmp $3 0 0 ended
+  ; With room for no entry, a list that has some is ERROR_MORE_DATA.
+  System::Call 'rstrtmgr::RmGetList(i r1, *i 0 r2, *i 0, p 0, *i 0) i .r3'
+  StrCmp $3 ${SCANNER_ERROR_MORE_DATA} ended
+  StrCmp $3 0 ended
+  StrCpy $2 0  ; no list: nothing known
+  ended:
+  System::Call 'rstrtmgr::RmEndSession(i r1)'
+  System::Free $5
+  System::Free $4
+  IntCmp $2 0 unknown unknown
+  StrCpy $0 1
+  Goto done
+  unknown:
+    StrCpy $0 0
+  done:
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro SCANNER_FILE_IN_USE ""
+!insertmacro SCANNER_FILE_IN_USE "un."
+
+; Replaces the folder on the stack with 1 if a process runs the program in
+; it, with 0 if none does. A running program cannot be replaced or deleted. Processes are known
+; by the file they run, which no other user can fake: only an administrator
+; can put a file in the program's folder. The Restart Manager's list of the
+; processes that use the file comes first; then each process's image
+; (K32EnumProcesses, QueryFullProcessImageNameW), as far as this elevated run
+; may query it.
+!macro SCANNER_PROGRAM_RUNS un
+Function ${un}scannerProgramRuns
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  GetFullPathName $0 "$0\halcyonix-scanner.exe"
   Push $0
+  Call ${un}scannerFileInUse
+  Pop $1
+  StrCmp $1 1 0 +3
+    StrCpy $0 1
+    Goto known
+  StrCpy $1 4096  ; bytes for the process IDs, doubled while they fill it
+  list:
+    System::Alloc $1
+    Pop $2
+    System::Call 'kernel32::K32EnumProcesses(p r2, i r1, *i .r3) i .r4'
+    StrCmp $4 0 failed
+    IntCmp $3 $1 0 listed listed
+    System::Free $2
+    IntOp $1 $1 * 2
+    Goto list
+  failed:
+    StrCpy $3 0  ; no list, no process known to run the program
+  listed:
+  IntPtrOp $3 $2 + $3  ; the end of the list
+  StrCpy $1 $2
+  next:
+    IntPtrCmpU $1 $3 0 0 none
+    System::Call '*$1(i .r4)'
+    IntPtrOp $1 $1 + 4
+    System::Call 'kernel32::OpenProcess(i ${SCANNER_PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r4) p .r5'
+    IntPtrCmp $5 0 next
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r6, *i ${NSIS_MAX_STRLEN}) i .r4'
+    System::Call 'kernel32::CloseHandle(p r5)'
+    StrCmp $4 0 next
+    StrCmp $6 $0 0 next  ; StrCmp ignores case, as Windows' file names do
+    StrCpy $0 1
+    Goto done
+  none:
+    StrCpy $0 0
+  done:
+  System::Free $2
+  known:
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro SCANNER_PROGRAM_RUNS ""
+!insertmacro SCANNER_PROGRAM_RUNS "un."
+
+; Returns once no scanner runs from the folder on the stack, else asks the
+; user to close it (Retry) or to stop (Cancel). Cancel ends the run with
+; SCANNER_STATUS_CANCELLED, a silent run with SCANNER_STATUS_RUNNING, at
+; once and before anything has changed.
+!macro SCANNER_MUST_NOT_RUN_IN un
+Function ${un}scannerMustNotRunIn
+  Exch $0
   Push $1
   check:
-    System::Call 'kernel32::OpenMutexW(i ${SCANNER_SYNCHRONIZE}, i 0, w "${SCANNER_RUNNING_MUTEX}") p .r0 ?e'
+    Push $0
+    Call ${un}scannerProgramRuns
     Pop $1
-    StrCmp $0 0 absent
-    System::Call 'kernel32::CloseHandle(p r0)'
-    Goto running
-  absent:
-    ; A mutex of another user's that this account may not open exists all the same.
-    StrCmp $1 ${SCANNER_ERROR_ACCESS_DENIED} running free
-  running:
+    StrCmp $1 0 free
     DetailPrint "Halcyonix Scanner is running."
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
       "Halcyonix Scanner is running, so it cannot be replaced or removed.$\n$\nClose it and choose Retry, or choose Cancel to leave everything as it is." \
       /SD IDCANCEL IDRETRY check
-    SetErrorLevel 2
+    IfSilent 0 +3
+      SetErrorLevel ${SCANNER_STATUS_RUNNING}
+      Quit
+    SetErrorLevel ${SCANNER_STATUS_CANCELLED}
     Quit
   free:
   Pop $1
   Pop $0
 FunctionEnd
 !macroend
-!insertmacro SCANNER_MUST_NOT_RUN ""
-!insertmacro SCANNER_MUST_NOT_RUN "un."
+!insertmacro SCANNER_MUST_NOT_RUN_IN ""
+!insertmacro SCANNER_MUST_NOT_RUN_IN "un."
+
+; The installer: neither the program it would replace nor the installed one,
+; which an upgrade removes first, may run.
+Function scannerMustNotRun
+  Push $0
+  Push $INSTDIR
+  Call scannerMustNotRunIn
+  ReadRegStr $0 HKLM "${SCANNER_APPS_KEY}" "InstallLocation"
+  StrCmp $0 "" +3
+    Push $0
+    Call scannerMustNotRunIn
+  Pop $0
+FunctionEnd
+
+Function un.scannerMustNotRun
+  Push $INSTDIR
+  Call un.scannerMustNotRunIn
+FunctionEnd
+
+; What Windows' Apps list and deployment tools read beyond CPack's values:
+; where the program is, how to remove it without questions, its size, and
+; that it has no modify or repair step (as numbers, which is what Windows
+; reads; CPack writes them as strings).
+Function scannerRegisterInApps
+  Push $0
+  Push $1
+  Push $2
+  WriteRegStr HKLM "${SCANNER_APPS_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${SCANNER_APPS_KEY}" "DisplayIcon" "$INSTDIR\halcyonix-scanner.exe,0"
+  WriteRegStr HKLM "${SCANNER_APPS_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKLM "${SCANNER_APPS_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${SCANNER_APPS_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${SCANNER_APPS_KEY}" "EstimatedSize" $0
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
 
 ; The Windows Firewall asks on a program's first listen, and a scanner that
 ; the user did not allow finds nothing. The rule allows inbound UDP to the

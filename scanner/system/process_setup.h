@@ -13,8 +13,7 @@ namespace scanner {
 // what a library writes there; ignores SIGPIPE, so that writing to a closed
 // pipe is a failure to handle and never an end by signal; and takes the
 // user's locale from the environment, once, for the system's texts. On
-// Windows: lets DLLs load from System32 only, and holds, until the process
-// ends, the named object by which the installer knows that the program runs.
+// Windows: lets DLLs load from System32 only.
 // Returns why a closed stream could not be filled (no null device): the
 // program cannot run safely then.
 std::optional<Failure> prepareProcess();

@@ -1,6 +1,5 @@
 // The Windows process setup: once it has run, a DLL that lies next to the
-// program under a name System32 does not have is not loaded by that name, and
-// the program is known to run by the mutex the installer looks for.
+// program under a name System32 does not have is not loaded by that name.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "system/process_setup.h"
-#include "system/unique_handle.h"
 
 namespace scanner {
 namespace {
@@ -39,13 +37,6 @@ TEST(PrepareProcess, LoadsDllsByNameFromSystem32Only) {
   if (byName) ::FreeLibrary(byName);
   if (byPath) ::FreeLibrary(byPath);
   ::DeleteFileW(planted.c_str());
-}
-
-TEST(PrepareProcess, HoldsTheMutexTheInstallerLooksFor) {
-  prepareProcess();
-  const UniqueHandle running{
-      ::OpenMutexW(SYNCHRONIZE, FALSE, L"Global\\Halcyonix.Scanner.Running")};
-  EXPECT_TRUE(running.valid());
 }
 
 }  // namespace
