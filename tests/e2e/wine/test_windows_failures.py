@@ -6,7 +6,7 @@ import tempfile
 import time
 import unittest
 
-from wine_harness import SYNC_PORT, ScannerTest, Scanner, boxes, send_datagram, wine
+from wine_harness import PATIENCE, SYNC_PORT, ScannerTest, Scanner, boxes, send_datagram, wine
 
 HTTP_CLASS = r'HKLM\Software\Classes\http'
 
@@ -49,7 +49,7 @@ class Failures(ScannerTest):
             found = [b for b in boxes() if any('Failed to create' in l for l in b.labels)]
             return found[0] if found else None
         from sync_traffic import wait_until
-        box = wait_until(refusal, 15, "the second scanner's error box")
+        box = wait_until(refusal, what="the second scanner's error box")
         self.assertRegex(box.labels[0], r'^Failed to create sync UDP listener: bind udp4 .+')
         box.press('return')
         self.assertEqual(second.wait_exit(), 0)
@@ -78,7 +78,7 @@ class Failures(ScannerTest):
 
     def test_without_a_display_the_run_ends_with_the_fatal_stop(self):
         scanner = self.start(display=False)
-        self.assertEqual(scanner.wait_exit(timeout=30), 2)
+        self.assertEqual(scanner.wait_exit(2 * PATIENCE), 2)
         report = scanner.stderr.decode(errors='replace')
         self.assertRegex(report, r'^halcyonix-scanner: fatal: .+\n$')
         self.assert_nothing_left()

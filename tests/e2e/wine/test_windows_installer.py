@@ -18,7 +18,7 @@ import subprocess
 import tempfile
 import unittest
 
-from wine_harness import SCANNER, WINE, boxes, wine, wait_until
+from wine_harness import PATIENCE, SCANNER, WINE, boxes, wine, wait_until
 
 INSTALLER = os.environ.get('SCANNER_INSTALLER', '')
 NETSH_STANDIN = os.environ.get('NETSH_STANDIN', '')
@@ -171,11 +171,11 @@ class Installer(unittest.TestCase):
             if scanner.poll() is None:
                 scanner.kill()
                 scanner.wait()
-            wait_until(lambda: boxes() == [], 15, 'the scanner to end')
+            wait_until(lambda: boxes() == [], what='the scanner to end')
         self.addCleanup(stop)
         wait_until(lambda: any('Scanning for Halcyonix...' in label
                                for box in boxes() for label in box.labels),
-                   30, 'the progress box')
+                   what='the progress box')
         return stop
 
     def test_the_installer_is_dpi_aware(self):
@@ -234,10 +234,14 @@ class Installer(unittest.TestCase):
         # The uninstaller runs from a copy of itself and returns at once.
         wine(DEFAULT_FOLDER + '\\Uninstall.exe', '/S', env=self.env, check=True,
              timeout=TIMEOUT, **QUIET)
-        wait_until(lambda: not os.path.exists(folder), 30, 'the uninstaller to finish')
-        self.assertEqual(shortcuts(), [])
-        self.assertEqual(glob.glob(os.path.join(DRIVE_C, '**', '*Halcyonix*'), recursive=True), [])
-        self.assertFalse(in_apps(), 'the uninstaller left its entry in Apps')
+        # Its copy goes on after the folder is gone: everything it removes is
+        # waited for, not the folder alone.
+        def left():
+            return {'folder': os.path.exists(folder), 'shortcuts': shortcuts(),
+                    'files': glob.glob(os.path.join(DRIVE_C, '**', '*Halcyonix*'), recursive=True),
+                    'Apps entry': in_apps()}
+        wait_until(lambda: not any(left().values()), 2 * PATIENCE, 'the uninstaller to finish',
+                   describe=lambda: 'left behind: %r' % left())
         calls = self.netsh_calls()
         self.assertTrue(calls and calls[-1].endswith(rule('delete', DEFAULT_FOLDER)), calls)
 

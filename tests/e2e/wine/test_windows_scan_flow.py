@@ -4,8 +4,8 @@ import os
 import time
 import unittest
 
-from wine_harness import (WINDOW_TITLE, ScannerTest, boxes, port_is_free, send_datagram,
-                          start_helper, wait_until)
+from wine_harness import (PATIENCE, WINDOW_TITLE, ScannerTest, boxes, port_is_free,
+                          send_datagram, start_helper, wait_until)
 from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
@@ -39,7 +39,7 @@ class ScanFlow(ScannerTest):
         # (DM_GETDEFID) and has the focus, so that Return answers it.
         self.assertEqual(question.button_ids, {'No': IDCANCEL, 'Yes': IDOK})
         self.assertEqual(question.default_id, IDOK)
-        wait_until(lambda: scanner.wait_for_question().focused == ['Yes'], 15, 'the focus on Yes')
+        wait_until(lambda: scanner.wait_for_question().focused == ['Yes'], what='the focus on Yes')
         self.assertEqual(progress.button_ids, {'Cancel': IDCANCEL})
         self.assert_centred(progress)
         self.assert_centred(question)
@@ -164,7 +164,7 @@ class ScanFlow(ScannerTest):
 
     def test_a_broadcast_before_the_progress_box_is_taken_once_it_shows(self):
         scanner = self.start()
-        wait_until(lambda: not port_is_free(), 15, 'the scanner to bind the sync port')
+        wait_until(lambda: not port_is_free(), what='the scanner to bind the sync port')
         send_datagram(b'LN=early')
         question = scanner.wait_for_question()
         self.assertIn("Discovered instance 'early' at 127.0.0.1%s" % QUESTION_END,
@@ -178,10 +178,10 @@ class ScanFlow(ScannerTest):
 
     def test_the_question_comes_to_the_front_when_the_progress_box_was_there(self):
         scanner = self.start()
-        wait_until(lambda: scanner.wait_for_progress().foreground, 15, 'the progress box in front')
+        wait_until(lambda: scanner.wait_for_progress().foreground, what='the progress box in front')
         send_datagram(b'LN=Lab 3')
-        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground, 15,
-                   'the question in front')
+        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground,
+                   what='the question in front')
         scanner.wait_for_question().click('No')
         self.assert_ended_quietly(scanner)
 
@@ -189,8 +189,8 @@ class ScanFlow(ScannerTest):
         scanner = self.start()
         scanner.wait_for_progress()
         self.end_helper(start_helper('front', '120'))
-        wait_until(lambda: not scanner.wait_for_progress().foreground, 15,
-                   'the other window in front')
+        wait_until(lambda: not scanner.wait_for_progress().foreground,
+                   what='the other window in front')
         send_datagram(b'LN=Lab 3', source='127.0.0.5')
         scanner.wait_for_box('Discovered instance')
         time.sleep(1.5)
@@ -199,8 +199,8 @@ class ScanFlow(ScannerTest):
         self.assertEqual(question.enabled_buttons, ['No'])
         # The click that brings the question to the front finds "Yes" held.
         question.mouse_click('Yes')
-        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground, 15,
-                   'the question in front')
+        wait_until(lambda: scanner.wait_for_box('Discovered instance').foreground,
+                   what='the question in front')
         time.sleep(1.0)
         self.assertFalse(scanner.opener_started())
         # Once the hold is over, a deliberate click answers.
@@ -223,7 +223,7 @@ class ScanFlow(ScannerTest):
                 typist = start_helper(*helper)
                 self.end_helper(typist)
                 send_datagram(b'LN=Lab 3', source='127.0.0.5')
-                self.assertEqual(typist.wait(timeout=60), 0)
+                self.assertEqual(typist.wait(timeout=3 * PATIENCE), 0)
                 if helper[0] != 'race':
                     seen = typist.last_line_json()
                     print('%s: %s' % (what, seen))
