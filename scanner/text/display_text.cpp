@@ -115,16 +115,27 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
 
 constexpr char32_t kZeroWidthSpace = U'\u200B';
 
+// Whether a mark after `c` starts a cluster of its own for a renderer, as
+// Unicode ends a cluster after a control: after a format character (a word
+// joiner, a zero-width space, a bidirectional control, ...) other than the
+// joiners and what continues a cluster. Spaces and the other blanks are
+// counted too, which at worst allows a break sooner.
+bool marksStartAfresh(char32_t c) {
+  return (isBlankLooking(c) || isBidiControl(c)) && c != kZeroWidthJoiner && !continuesCluster(c);
+}
+
 // The characters of `cluster` that a renderer may take for clusters of their
 // own: all but marks, joiners, what continues a cluster and the later letters
-// of a Hangul syllable. A chain joined by U+200D counts each of its links.
+// of a Hangul syllable; the marks after a format character make one more. A
+// chain joined by U+200D counts each of its links.
 std::size_t partsOf(std::string_view cluster) {
   std::size_t parts = 0;
   char32_t previous = 0;
   for (std::size_t at = 0; at < cluster.size();) {
     const char32_t c = decodeOne(cluster, at);
-    if (!isClusterMark(c) && c != kZeroWidthJoiner && !continuesCluster(c) &&
-        !jamoJoins(jamoOf(previous), jamoOf(c))) {
+    if (isClusterMark(c) ? marksStartAfresh(previous)
+                         : c != kZeroWidthJoiner && !continuesCluster(c) &&
+                               !jamoJoins(jamoOf(previous), jamoOf(c))) {
       ++parts;
     }
     previous = c;
@@ -157,8 +168,9 @@ std::string withBreakOpportunities(std::string_view text) {
     std::size_t at = 0;
     const char32_t first = decodeOne(cluster, at);
     const bool lone = at == cluster.size();
-    if (isBidiControl(first)) {  // with whatever marks it carries
+    if (isBidiControl(first)) {  // with whatever marks it carries, which count
       out += cluster;
+      unbroken += partsOf(cluster) - 1;
       continue;
     }
     if (afterZeroWidth || (afterSpace && !spaceHeld && !holdsSpaceBeside(first))) unbroken = 0;
