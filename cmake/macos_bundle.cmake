@@ -14,10 +14,10 @@ if(NOT APPLE AND NOT SCANNER_DIALOGS STREQUAL "osascript")
   return()  # a desktop of its own: no bundle
 endif()
 
-set(SCANNER_BUNDLE_NAME "Halcyonix Scanner")
-set(SCANNER_BUNDLE_IDENTIFIER org.halcyonix.Scanner)
+set(SCANNER_BUNDLE_NAME "${SCANNER_DISPLAY_NAME}")
+set(SCANNER_BUNDLE_IDENTIFIER ${SCANNER_APP_ID})
 set(SCANNER_BUNDLE_EXECUTABLE "${SCANNER_BUNDLE_NAME}")
-set(SCANNER_BUNDLE_ICON org.halcyonix.Scanner.icns)
+set(SCANNER_BUNDLE_ICON ${SCANNER_APP_ID}.icns)
 # The oldest macOS the bundle claims is the one the build targets
 # (CMAKE_OSX_DEPLOYMENT_TARGET, set before project()), so the two agree.
 if("${CMAKE_OSX_DEPLOYMENT_TARGET}" STREQUAL "")

@@ -8,7 +8,6 @@ set(SCANNER_DATA ${PROJECT_SOURCE_DIR}/data)
 # Debian documents and firewall definitions. A macOS bundle carries its own.
 if(NOT APPLE AND NOT WIN32)
   # The desktop's view of the program: launcher, icon and metainfo, one ID.
-  set(SCANNER_APP_ID org.halcyonix.Scanner)
   install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${SCANNER_DATA}/${SCANNER_APP_ID}.svg
@@ -75,7 +74,7 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_modes.cmake
 # The package. Its library dependencies are computed from the binary; the
 # URL opener is named here.
 set(CPACK_PACKAGE_NAME ${SCANNER_PACKAGE})
-set(CPACK_PACKAGE_VENDOR "The Halcyonix developers")
+set(CPACK_PACKAGE_VENDOR "${SCANNER_PUBLISHER}")
 set(CPACK_PACKAGE_CONTACT "The Halcyonix developers <scanner@halcyonix.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Find a Halcyonix instance on the local network")
 # One line of the control file per line here, each under 80 columns there.

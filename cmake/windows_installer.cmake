@@ -6,10 +6,10 @@ set(CPACK_GENERATOR "NSIS;ZIP")
 # A 64-bit installer for the 64-bit program: it also runs where Windows has no
 # 32-bit layer (Wine on Debian is 64-bit only), and it sees the real System32.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "Halcyonix Scanner")
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Halcyonix Scanner")
-set(CPACK_NSIS_PACKAGE_NAME "Halcyonix Scanner")
-set(CPACK_NSIS_DISPLAY_NAME "Halcyonix Scanner")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "${SCANNER_DISPLAY_NAME}")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${SCANNER_DISPLAY_NAME}")
+set(CPACK_NSIS_PACKAGE_NAME "${SCANNER_DISPLAY_NAME}")
+set(CPACK_NSIS_DISPLAY_NAME "${SCANNER_DISPLAY_NAME}")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/scanner/windows/halcyonix-scanner.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CMAKE_BINARY_DIR}/scanner/windows/halcyonix-scanner.ico)
@@ -18,9 +18,9 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # The Start-menu entry, the program's only one: the program sits at the top
 # of the installation, and Windows keeps uninstallers in Apps.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "
-  CreateShortCut \\\"$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Halcyonix Scanner.lnk\\\" \\\"$INSTDIR\\\\halcyonix-scanner.exe\\\"")
+  CreateShortCut \\\"$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\${SCANNER_DISPLAY_NAME}.lnk\\\" \\\"$INSTDIR\\\\halcyonix-scanner.exe\\\"")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
-  Delete \\\"$SMPROGRAMS\\\\$MUI_TEMP\\\\Halcyonix Scanner.lnk\\\"")
+  Delete \\\"$SMPROGRAMS\\\\$MUI_TEMP\\\\${SCANNER_DISPLAY_NAME}.lnk\\\"")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # Beside the program, in the installation and in the zip: its licence, and
 # the notices of the runtime libraries linked into it.
@@ -34,12 +34,12 @@ string(APPEND CPACK_NSIS_DEFINES "
 VIProductVersion ${version_quad}
 VIFileVersion ${version_quad}")
 foreach(key_value
-    "ProductName|Halcyonix Scanner"
+    "ProductName|${SCANNER_DISPLAY_NAME}"
     "ProductVersion|${PROJECT_VERSION}"
     "FileVersion|${PROJECT_VERSION}"
     "CompanyName|${CPACK_PACKAGE_VENDOR}"
     "LegalCopyright|Copyright © 2026 The Halcyonix Scanner developers"
-    "FileDescription|Halcyonix Scanner Setup")
+    "FileDescription|${SCANNER_DISPLAY_NAME} Setup")
   string(REPLACE "|" ";" key_value "${key_value}")
   list(GET key_value 0 key)
   list(GET key_value 1 value)
@@ -67,6 +67,7 @@ string(APPEND CPACK_NSIS_DEFINES "
 # values, and the firewall rule for the sync port, added on install and taken
 # away on uninstall.
 set(CPACK_NSIS_DEFINES "${CPACK_NSIS_DEFINES}
+!define SCANNER_DISPLAY_NAME \\\"${SCANNER_DISPLAY_NAME}\\\"
 !include \\\"${PROJECT_SOURCE_DIR}/data/windows/scanner_installer.nsh\\\"")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
   Call scannerRegisterInApps

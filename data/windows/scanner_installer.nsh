@@ -1,5 +1,6 @@
 ; The installer's and the uninstaller's own steps, included at the top of the
-; script that CPack makes (see cmake/windows_installer.cmake).
+; script that CPack makes (see cmake/windows_installer.cmake), which defines
+; SCANNER_DISPLAY_NAME.
 
 ; A file that cannot be written fails the installation: it is never skipped
 ; quietly, which would leave the old program in place behind a success.
@@ -7,7 +8,7 @@ AllowSkipFiles off
 
 !include FileFunc.nsh
 
-!define SCANNER_APPS_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Halcyonix Scanner"
+!define SCANNER_APPS_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${SCANNER_DISPLAY_NAME}"
 !define SCANNER_PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 ; Deployment tools read this status as "another installation is in progress,
 ; try again later" (ERROR_INSTALL_ALREADY_RUNNING); the user's Cancel is
@@ -15,7 +16,7 @@ AllowSkipFiles off
 !define SCANNER_STATUS_RUNNING 1618
 !define SCANNER_STATUS_CANCELLED 1602
 
-!define SCANNER_FIREWALL_RULE 'name="Halcyonix Scanner" program="$INSTDIR\halcyonix-scanner.exe"'
+!define SCANNER_FIREWALL_RULE 'name="${SCANNER_DISPLAY_NAME}" program="$INSTDIR\halcyonix-scanner.exe"'
 
 ; Replaces the path on the stack with 1 if the Restart Manager, which
 ; Windows' own installers ask, lists a process that uses that file, with 0
@@ -142,9 +143,9 @@ Function ${un}scannerMustNotRunIn
     Call ${un}scannerProgramRuns
     Pop $1
     StrCmp $1 0 free
-    DetailPrint "Halcyonix Scanner is running."
+    DetailPrint "${SCANNER_DISPLAY_NAME} is running."
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Halcyonix Scanner is running, so it cannot be replaced or removed.$\n$\nClose it and choose Retry, or choose Cancel to leave everything as it is." \
+      "${SCANNER_DISPLAY_NAME} is running, so it cannot be replaced or removed.$\n$\nClose it and choose Retry, or choose Cancel to leave everything as it is." \
       /SD IDCANCEL IDRETRY check
     IfSilent 0 +3
       SetErrorLevel ${SCANNER_STATUS_RUNNING}
@@ -214,7 +215,7 @@ Function scannerAllowThroughFirewall
   StrCmp $0 0 done
     DetailPrint "Windows Firewall: the rule for UDP port 38733 was not added (netsh: $0)."
     MessageBox MB_OK|MB_ICONEXCLAMATION \
-      "Windows Firewall did not accept the rule that lets Halcyonix Scanner receive sync broadcasts on UDP port 38733 (netsh: $0).$\n$\nThe scanner will find no instance until incoming UDP on port 38733 is allowed for it, for example by an administrator." \
+      "Windows Firewall did not accept the rule that lets ${SCANNER_DISPLAY_NAME} receive sync broadcasts on UDP port 38733 (netsh: $0).$\n$\nThe scanner will find no instance until incoming UDP on port 38733 is allowed for it, for example by an administrator." \
       /SD IDOK
   done:
   Pop $0
@@ -235,7 +236,7 @@ Function un.scannerDeleteProgram
   ClearErrors
   Delete "$INSTDIR\halcyonix-scanner.exe"
   IfErrors 0 done
-    DetailPrint "Halcyonix Scanner is running: it is removed at the next restart."
+    DetailPrint "${SCANNER_DISPLAY_NAME} is running: it is removed at the next restart."
     Delete /REBOOTOK "$INSTDIR\halcyonix-scanner.exe"
     RMDir /REBOOTOK "$INSTDIR"
   done:

@@ -4,8 +4,11 @@
 
 namespace scanner::dialogs {
 
-inline constexpr const char* kApplicationId = "org.halcyonix.Scanner";
+// Both set once, in the build (SCANNER_APP_ID and SCANNER_DISPLAY_NAME).
+inline constexpr const char* kApplicationId = SCANNER_APP_ID;
 // The name people read: in window switchers and from screen readers.
-inline constexpr const char* kApplicationName = "Halcyonix Scanner";
+inline constexpr const char* kApplicationName = SCANNER_DISPLAY_NAME;
+// The same name as a wide string, for Windows.
+inline constexpr const wchar_t* kApplicationNameWide = L"" SCANNER_DISPLAY_NAME;
 
 }  // namespace scanner::dialogs

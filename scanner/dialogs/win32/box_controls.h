@@ -2,10 +2,12 @@
 // the box's title bar.
 #pragma once
 
+#include "dialogs/application_id.h"
+
 namespace scanner::dialogs {
 
 // The title bar of every box: the program's name, as the Start menu shows it.
-inline constexpr const wchar_t* kWindowTitle = L"Halcyonix Scanner";
+inline constexpr const wchar_t* kWindowTitle = kApplicationNameWide;
 
 inline constexpr int kHeadlineId = 100;  // the headline: the box's title or the error text
 inline constexpr int kMessageId = 101;   // the question's message
