@@ -36,6 +36,9 @@ void showAndLayOut(GtkWidget* box, GtkWidget* label) {
 
 TEST(QuestionLayout, ALongWordBreaksAcrossLinesWithoutAddedHyphens) {
   if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display to lay the box out in";
+  // This thread is the boxes' UI thread here: it owns GTK's main context, as
+  // the facility's own UI thread does while its main loop runs.
+  ASSERT_TRUE(g_main_context_acquire(nullptr));
   std::string name;
   for (int i = 0; i < 20; ++i) name += "NameVeryLong";
   const Question question{"Halcyonix found", "Discovered instance '", name,
