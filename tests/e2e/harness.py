@@ -92,7 +92,7 @@ def start_mutter_wayland(socket='wayland-e2e'):
          '--virtual-monitor', '%dx%d' % SCREEN],
         env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     atexit.register(lambda: (compositor.kill(), shutil.rmtree(runtime, ignore_errors=True)))
-    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), 20, 'mutter to start')
+    wait_until(lambda: os.path.exists(os.path.join(runtime, socket)), what='mutter to start')
     _give_mutter_a_keyboard()
     return compositor, runtime
 
@@ -115,7 +115,7 @@ def _give_mutter_a_keyboard():
         return bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus',
                              'NameHasOwner', GLib.Variant('(s)', (service,)), None,
                              Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
-    wait_until(owned, 20, 'mutter\'s remote desktop service')
+    wait_until(owned, what='mutter\'s remote desktop service')
     remote = proxy('/org/gnome/Mutter/RemoteDesktop', service)
     [path] = remote.call_sync('CreateSession', None, Gio.DBusCallFlags.NONE, -1, None).unpack()
     session = proxy(path, service + '.Session')
@@ -259,23 +259,29 @@ class Box:
         self.accessible = accessible
         self.role = accessible.getRoleName()
         self.title = accessible.name
-        self.label_nodes = []
-        self.buttons = []
-        self.progress_bar_nodes = []
-        self._collect(accessible)
+        # Children are read by their index, so a walk while the program adds
+        # a line may see a control twice or miss one: read until two walks agree.
+        last = [None]
 
-    def _collect(self, node):
+        def steady():
+            nodes = list(self._walk(accessible))
+            seen = [(role, node.name) for role, node in nodes]
+            same, last[0] = seen == last[0], seen
+            return nodes if same else None
+        nodes = wait_until(steady, what='the tree of box %r to hold still' % self.title)
+        self.label_nodes = [node for role, node in nodes if role == pyatspi.ROLE_LABEL]
+        self.buttons = [node for role, node in nodes if role == pyatspi.ROLE_PUSH_BUTTON]
+        self.progress_bar_nodes = [node for role, node in nodes
+                                   if role == pyatspi.ROLE_PROGRESS_BAR]
+
+    @staticmethod
+    def _walk(node):
+        """(role, accessible) of every node under `node`, in tree order."""
         for child in node:
             if child is None:
                 continue
-            role = child.getRole()
-            if role == pyatspi.ROLE_LABEL:
-                self.label_nodes.append(child)
-            elif role == pyatspi.ROLE_PUSH_BUTTON:
-                self.buttons.append(child)
-            elif role == pyatspi.ROLE_PROGRESS_BAR:
-                self.progress_bar_nodes.append(child)
-            self._collect(child)
+            yield child.getRole(), child
+            yield from Box._walk(child)
 
     @property
     def labels(self):

@@ -91,13 +91,15 @@ class FocusUnderAWindowManager(ScannerTest):
 
         send_datagram(b'LN=Lab 3', source='127.0.0.5')
         question = self.question_window(scanner, progress)
-        time.sleep(0.5)  # the window manager has placed and stacked it
         # Shown, asking for attention, not kept above the window the user
         # types into; the keyboard stays where it was.
-        self.assertIn('IsViewable', x_output('xwininfo', '-id', question))
+        wait_until(lambda: 'IsViewable' in x_output('xwininfo', '-id', question),
+                   what='the question to be mapped')
+        state = wait_until(
+            lambda: (is_urgent(question) or 'DEMANDS_ATTENTION' in net_wm_state(question))
+            and net_wm_state(question), what='the question to ask for attention',
+            describe=lambda: net_wm_state(question))
         self.assertEqual(focused_window(), other.window)
-        state = net_wm_state(question)
-        self.assertTrue(is_urgent(question) or 'DEMANDS_ATTENTION' in state, state)
         self.assertNotIn('SKIP_TASKBAR', state)
         self.assertNotIn('_NET_WM_STATE_ABOVE', state)
 
