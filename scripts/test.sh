@@ -83,6 +83,8 @@ osslsigncode verify -CAfile "$keys/ca.pem" -in "$dist"/halcyonix-scanner-*-win64
 portable=$(mktemp -d)
 unzip -q "$dist"/halcyonix-scanner-*-win64.zip -d "$portable"
 osslsigncode verify -CAfile "$keys/ca.pem" -in "$portable"/*/halcyonix-scanner.exe
+# The program as shipped: its imports and hardening.
+scripts/check_windows_program.sh "$portable"/*/halcyonix-scanner.exe
 rm -rf "$portable"
 signed_installer=$(mktemp -d)
 cp "$keys/ca.pem" "$dist"/halcyonix-scanner-*-win64.exe "$signed_installer"/
@@ -138,13 +140,10 @@ windows_started=$SECONDS
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DSCANNER_SILENCE_HINT_SECONDS=3
 cmake --build build-windows -j"$jobs"
+# The installer of this build, for the installer test; the shipped program
+# and its zip were checked with the release above.
 rm -f build-windows/halcyonix-scanner-*-win64.*
-(cd build-windows && cpack)
-zip=$(ls "$PWD"/build-windows/halcyonix-scanner-*-win64.zip)
-portable=$(mktemp -d)
-unzip -q "$zip" -d "$portable"
-scripts/check_windows_program.sh "$portable"/*/halcyonix-scanner.exe
-rm -rf "$portable"
+(cd build-windows && cpack -G NSIS)
 # The unit tests under Wine, with the build's wineserver in a network
 # namespace of its own where the machine allows; each end-to-end module makes
 # its own namespace and wineserver.
