@@ -3,6 +3,9 @@
 //
 //   node jxa_model.js SCRIPT_FILE ARG...
 //
+// or, required as a module, gives a test the bridge (bridgeContext) to run
+// a script's own functions in.
+//
 // It runs the script in a context whose globals are the bridge (ObjC, $ and
 // the classes the scripts use, with the constants' values from Apple's
 // documentation) and calls its run(argv), printing what it returns, as
@@ -1141,25 +1144,44 @@ function executionError(error) {
 // model blocks), and with OSASCRIPT_DEAF neither does the end of its input.
 if (env.OSASCRIPT_IGNORE_TERM) process.on('SIGTERM', () => {});
 
-const [scriptFile, ...argv] = process.argv.slice(2);
-const source = fs.readFileSync(scriptFile, 'utf8');
-const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
-let compiled;
-try {
-  compiled = new vm.Script(source, {filename: 'script'});
-} catch (error) {
-  // A script that does not parse never runs: osascript's syntax error.
-  process.stderr.write('script error: ' + String(error) + ' (-2700)\n');
-  process.exit(1);
+// A context whose globals are the bridge's, for a script of its own. Apple
+// documents no JavaScript library beyond the language's own for JavaScript
+// for Automation, so the internationalisation API (Intl) is not there.
+function bridgeContext() {
+  const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
+  vm.runInContext('delete globalThis.Intl;', context);
+  return context;
 }
-try {
-  compiled.runInContext(context);
-  if (typeof context.run !== 'function') fail('the script has no run handler');
-  const result = context.run(argv);
-  if (result !== undefined) process.stdout.write(String(result) + '\n');
-  process.exit(0);
-} catch (error) {
-  record({event: 'error', text: executionError(error)});
-  process.stderr.write(executionError(error) + '\n');
-  process.exit(1);
+
+function main() {
+  const [scriptFile, ...argv] = process.argv.slice(2);
+  const source = fs.readFileSync(scriptFile, 'utf8');
+  const context = bridgeContext();
+  let compiled;
+  try {
+    compiled = new vm.Script(source, {filename: 'script'});
+  } catch (error) {
+    // A script that does not parse never runs: osascript's syntax error.
+    process.stderr.write('script error: ' + String(error) + ' (-2700)\n');
+    process.exit(1);
+  }
+  try {
+    compiled.runInContext(context);
+    if (typeof context.run !== 'function') fail('the script has no run handler');
+    const result = context.run(argv);
+    if (result !== undefined) process.stdout.write(String(result) + '\n');
+    process.exit(0);
+  } catch (error) {
+    record({event: 'error', text: executionError(error)});
+    process.stderr.write(executionError(error) + '\n');
+    process.exit(1);
+  }
+}
+
+// Run as osascript runs a script; or, required, the bridge for a test that
+// calls a script's own functions.
+if (require.main === module) {
+  main();
+} else {
+  module.exports = {bridgeContext};
 }
