@@ -47,6 +47,7 @@
 'use strict';
 
 const fs = require('fs');
+const inspector = require('inspector');
 const vm = require('vm');
 
 const env = process.env;
@@ -547,7 +548,13 @@ const panels = [];
 defineClass('NSWindow', {
   superclass: 'NSObject',
   properties: {
-    title: {settable: true}, delegate: {settable: true}, hidesOnDeactivate: {settable: true},
+    title: {settable: true}, hidesOnDeactivate: {settable: true},
+    // A window does not keep its delegate (AppKit's delegate is weak): it
+    // is held here only as the class's methods and the object's mark.
+    delegate: {settable: true, set: (self, value) => {
+      const delegate = model(value);
+      self.state.delegate = delegate ? {methods: delegate.state.methods} : undefined;
+    }},
     collectionBehavior: {settable: true},
     frame: {get: (self) => self.state.frame},
     contentView: {get: (self) => self.state.contentView},
@@ -594,7 +601,7 @@ defineClass('NSWindow', {
               hidesOnDeactivate: self.state.hidesOnDeactivate,
               activation: activationCalls, policy: appState.policy,
               subviews: self.state.contentView.__model.state.subviews.map((v) => v.__model.className),
-              delegateKept: self.state.delegate !== undefined});
+              delegateKept: self.state.delegate !== undefined && delegateAlive()});
     }},
   },
 });
@@ -613,10 +620,11 @@ function runPanels() {
           .filter((v) => v.__model.className === 'NSButton');
       if (how === 'close') {
         const delegate = state.delegate;
-        record({event: 'close', closable: (state.mask & 2) !== 0});
+        record({event: 'close', closable: (state.mask & 2) !== 0, delegateKept: delegateAlive()});
         if ((state.mask & 2) === 0) continue;
-        if (delegate && !delegate.isNil()) {
-          const method = delegate.__model.state.methods['windowWillClose:'];
+        // A delegate that nothing in the script keeps is gone by now.
+        if (delegate && delegateAlive()) {
+          const method = delegate.methods['windowWillClose:'];
           if (method) method(makeObject('NSNotification', {name: 'NSWindowWillCloseNotification'}));
         }
         continue;
@@ -1007,6 +1015,46 @@ function runAlert(self, proxy) {
   return response;
 }
 
+// ---- what the script keeps ---------------------------------------------------------
+
+// Each object of a class the script registered holds one mark, and nothing
+// but the object holds it: a mark that is still alive after a garbage
+// collection is an object that the script still keeps.
+class ScriptObjectMark {}
+globalThis.scriptObjectMarkPrototype = ScriptObjectMark.prototype;
+let inspectorSession = null;
+
+// Runs `method` of the inspector's protocol on this very thread, which
+// answers before the call returns.
+function inspect(method, params) {
+  if (inspectorSession === null) {
+    inspectorSession = new inspector.Session();
+    inspectorSession.connect();
+  }
+  let answer = null;
+  let failure = null;
+  inspectorSession.post(method, params, (error, result) => {
+    failure = error;
+    answer = result;
+  });
+  if (failure || answer === null) fail('the inspector could not ' + method + ': ' + failure);
+  return answer;
+}
+
+// Whether an object of a registered class is alive; the inspector collects
+// the garbage before it looks.
+function delegateAlive() {
+  const group = 'scriptObjectMarks';
+  const prototype = inspect('Runtime.evaluate', {expression: 'scriptObjectMarkPrototype',
+                                                 objectGroup: group}).result.objectId;
+  const found = inspect('Runtime.queryObjects', {prototypeObjectId: prototype, objectGroup: group});
+  const count = inspect('Runtime.callFunctionOn', {
+    functionDeclaration: 'function () { return this.length; }', objectId: found.objects.objectId,
+    returnByValue: true}).result.value;
+  inspect('Runtime.releaseObjectGroup', {objectGroup: group});
+  return count > 0;
+}
+
 // ---- the bridge's globals ---------------------------------------------------------
 
 const imported = new Set();
@@ -1122,7 +1170,8 @@ const ObjC = {
       }
     }
     defineClass(subclass.name, {superclass: 'NSObject'});
-    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods});
+    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods,
+                                                   mark: new ScriptObjectMark()});
     registered[subclass.name] = new Proxy({}, {
       get(target, key) {
         if (key === 'alloc') return alloc();
