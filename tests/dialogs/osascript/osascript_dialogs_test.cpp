@@ -347,31 +347,45 @@ TEST_F(OsascriptDialogs, EveryHelperEndsWithTheScannerThroughAnInputOnlyTheScann
   ::setenv("OSASCRIPT_ANSWER", "hang", 1);
   ::setenv("OSASCRIPT_HANG_ERRORS", "1", 1);
   ::setenv("OSASCRIPT_IGNORE_TERM", "1", 1);
-  // A scanner of its own, which shows all three boxes and then ends.
-  const pid_t scanner = ::fork();
-  if (scanner == 0) {
-    std::thread([] { showError("Error opening browser: x"); }).detach();
-    std::thread([] { ask({"Halcyonix found", "text", "", "", "Yes", "No"}); }).detach();
-    auto box = showProgress("Scanning for Halcyonix...");
-    const auto shown = waitFor([&]() -> std::optional<Json> {
-      std::size_t count = 0;
-      for (const Json& e : events()) count += e["event"].text() == "shown" ? 1 : 0;
-      return count == 3 ? std::optional<Json>(Json(true)) : std::nullopt;
-    });
-    ::_exit(box.ok() && shown ? 0 : 1);
+  // A scanner of its own for each box, which shows it and is then killed.
+  const std::function<void()> boxes[] = {
+      [] { showError("Error opening browser: x"); },
+      [] { ask({"Halcyonix found", "text", "", "", "Yes", "No"}); },
+      [] {
+        auto box = showProgress("Scanning for Halcyonix...");
+        if (box.ok()) ::pause();
+      },
+  };
+  std::vector<pid_t> scanners;
+  for (const auto& show : boxes) {
+    const pid_t scanner = ::fork();
+    if (scanner == 0) {
+      show();
+      ::_exit(1);
+    }
+    ASSERT_GT(scanner, 0);
+    scanners.push_back(scanner);
   }
-  ASSERT_GT(scanner, 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(scanner, &status, 0), scanner);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the three boxes were not shown";
+  const auto shown = waitFor([&]() -> std::optional<Json> {
+    std::size_t count = 0;
+    for (const Json& e : events()) count += e["event"].text() == "shown" ? 1 : 0;
+    return count == 3 ? std::optional<Json>(Json(true)) : std::nullopt;
+  });
+  for (const pid_t scanner : scanners) {
+    ::kill(scanner, SIGKILL);
+    ::waitpid(scanner, nullptr, 0);
+  }
+  ASSERT_TRUE(shown) << "the three boxes were not shown";
   const auto all = calls();
   ASSERT_EQ(all.size(), 3u);
   for (const Call& call : all) {
     EXPECT_EQ(call.stdinKind, "pipe");
-    // Each ends by itself once the scanner has ended, and only then.
-    EXPECT_TRUE(waitForEvent("exit", [&](const Json& e) {
-      return e["pid"].number() == call.pid && e["status"].number() == 0;
-    })) << call.argv.front() << " outlived the scanner";
+    // Each ends by itself once its scanner has ended.
+    const bool ended = waitForEvent("exit", [&](const Json& e) {
+                         return e["pid"].number() == call.pid && e["status"].number() == 0;
+                       }).has_value();
+    EXPECT_TRUE(ended) << call.argv.front() << " outlived the scanner";
+    if (!ended) ::kill(call.pid, SIGKILL);
   }
 }
 
