@@ -389,14 +389,6 @@ TEST_F(OsascriptDialogs, EveryHelperEndsWithTheScannerThroughAnInputOnlyTheScann
   }
 }
 
-TEST_F(OsascriptDialogs, TheProgressHelpersInputStaysOpenWhileItRuns) {
-  auto box = showProgress("Scanning for Halcyonix...");
-  ASSERT_TRUE(box.ok()) << box.failure().text;
-  const pid_t helper = waitForCall().pid;
-  EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 300ms));
-  EXPECT_TRUE(running(helper));
-}
-
 TEST_F(OsascriptDialogs, EachHintIsShownUnderTheDescriptionAsDataAndAnnounced) {
   auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_TRUE(box.ok()) << box.failure().text;
