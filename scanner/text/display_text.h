@@ -50,7 +50,8 @@ inline constexpr std::string_view kEllipsis = "\u2026";
 // fits whenever a longer one does); it is called O(log n) times. Empty name
 // plus kEllipsis is the floor, returned even when it does not fit.
 // The macOS helper script cuts the same way in JavaScript, where it can
-// measure its alert (osascript_scripts.h): keep the two in step.
+// measure its alert (osascript_scripts.h); both are tested against one
+// table of cases.
 std::string shortenedToFit(std::string_view shown,
                            const std::function<bool(std::string_view)>& fits);
 

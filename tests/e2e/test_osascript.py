@@ -89,7 +89,6 @@ class OsascriptScanner(unittest.TestCase):
             'Halcyonix found', "Discovered instance '",
             "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%d' % (GUARD * 1000)])
         self.assertIn('available', question['argv'][-1], 'the held "Yes" described')
-        self.assertNotIn('do shell script "id"', question['script'])
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
         wait_until(lambda: os.path.exists(self.opener_record), what='the URL opener to start')
@@ -100,6 +99,9 @@ class OsascriptScanner(unittest.TestCase):
         shown = [e for e in self.events('shown') if e['box'] == 'alert']
         self.assertEqual(len(shown), 1)
         self.assertEqual(shown[0]['style'], 1)
+        # The name, passed as data, shown as it came.
+        self.assertEqual(shown[0]['informativeText'], "Discovered instance '%s' at 127.0.0.5. "
+                         'Would you like to visit it now?' % name)
         self.assertEqual([(b['title'], b['key'], b['enabled']) for b in shown[0]['buttons']],
                          [('No', '\x1b', True), ('Yes', '', False)])
         ready = [e for e in self.events('button') if e['enabled'] and e['key'] == '\r']

@@ -6,6 +6,8 @@
 #include "text/display_text.h"
 #include "text/grapheme_clusters.h"
 #include "repeated_text.h"
+#include "shortened_to_fit_cases.h"
+#include "support/json_reader.h"
 
 namespace scanner::text {
 namespace {
@@ -57,50 +59,52 @@ struct ByteBudget {
   }
 };
 
+// One case of the table shared with the macOS question script.
 struct ShortCase {
-  const char* what;
+  std::string what;
+  std::string from;  // the name isolatedForDisplay showed as `shown`, if given
   std::string shown;
   std::size_t budget;
+  bool wholeFits;
   std::string expected;
 };
 
 void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.what; }
 
+std::vector<ShortCase> sharedCases() {
+  const auto table = test_support::parseJson(kShortenedToFitCases);
+  std::vector<ShortCase> cases;
+  if (!table) return cases;  // none: the count's test fails
+  for (const auto& c : (*table)["cases"].items()) {
+    cases.push_back({c["what"].text(), c["from"].text(), c["shown"].text(),
+                     static_cast<std::size_t>(c["budget"].number()),
+                     !c.has("wholeFits") || c["wholeFits"].flag(), c["expected"].text()});
+  }
+  return cases;
+}
+
 class ShortenedToFit : public testing::TestWithParam<ShortCase> {};
 
 TEST_P(ShortenedToFit, KeepsTheLongestFittingBeginningWholeAndMarked) {
+  const ShortCase& c = GetParam();
+  if (!c.from.empty()) {
+    EXPECT_EQ(isolatedForDisplay(c.from), c.shown) << "the name as it is shown";
+  }
   int calls = 0;
-  EXPECT_EQ(shortenedToFit(GetParam().shown, ByteBudget{GetParam().budget, &calls}),
-            GetParam().expected);
+  const ByteBudget budget{c.budget, &calls};
+  EXPECT_EQ(shortenedToFit(c.shown, [&](std::string_view text) {
+              return budget(text) && (c.wholeFits || text != c.shown);
+            }),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTable, ShortenedToFit, testing::ValuesIn(sharedCases()));
+
+TEST(ShortenedToFit, TheSharedTableHoldsEveryKindOfCase) {
+  EXPECT_GE(sharedCases().size(), 20u);
 }
 
 const std::string E = "\u2026";  // the ellipsis, 3 bytes
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, ShortenedToFit,
-    testing::Values(
-        ShortCase{"a_name_that_fits_is_whole", "Lab 3", 5, "Lab 3"},
-        ShortCase{"a_long_name_ends_with_the_ellipsis", "Laboratory", 7, "Labo" + E},
-        ShortCase{"nothing_fits_but_the_floor", "Laboratory", 2, E},
-        ShortCase{"the_cut_keeps_a_letters_marks", "ae\u0301\u0301x", 6, "a" + E},
-        ShortCase{"the_cut_keeps_a_joined_emoji_whole",
-                  "a\U0001F469\u200D\U0001F467bcdef", 1 + 11 + 3,
-                  "a\U0001F469\u200D\U0001F467" + E},
-        ShortCase{"isolates_are_closed_before_the_ellipsis", "\u2068\u05D0\u05D1\u05D2\u05D3\u05D4\u2069",
-                  3 + 4 + 3 + 3, "\u2068\u05D0\u05D1\u2069" + E},
-        ShortCase{"nested_isolates_and_embeddings_are_closed_innermost_first",
-                  "\u2068a\u2067b\u202Bcdefghijklmn\u2069\u2069", 3 + 1 + 3 + 1 + 3 + 1 + 3 + 3 + 3 + 3,
-                  "\u2068a\u2067b\u202Bc\u202C\u2069\u2069" + E},
-        ShortCase{"a_break_added_to_a_long_word_is_a_place_to_cut",
-                  "abcd\u200Befgh", 4 + 3 + 3, "abcd\u200B" + E},
-        ShortCase{"an_isolated_name_has_the_same_floor", "\u2068abc\u2069", 5, E}));
-
-TEST(ShortenedToFit, NeverShowsTheWholeNameAsShortened) {
-  // Everything but the whole fits: the isolate's closer alone is no text to leave out.
-  const std::string shown = "\u2068abc\u2069";
-  EXPECT_EQ(shortenedToFit(shown, [&](std::string_view text) { return text != shown; }),
-            "\u2068ab\u2069" + E);
-}
 
 TEST(ShortenedToFit, MeasuresLogarithmicallyOften) {
   int calls = 0;

@@ -90,14 +90,14 @@ function run(argv) {
 // default button, so that keys meant for another window cannot answer it.
 // See guardOk. The cancel button, Escape and the close are never held.
 //
-// A name too long for the screen is shortened as shortenedToFit does it
-// (display_text.h; keep the two in step: only the helper can measure its
-// alert, so the cut is made here): cut at the end of a composed character sequence (a grapheme cluster), every
-// isolate and embedding the kept part opened closed again, then "…". The
-// budget: the alert, laid out by AppKit with the message, is no taller than
-// three quarters of the visible frame of the screen it appears on (the
-// screen without menu bar and Dock), so that all of it, buttons and the text
-// after the name included, lies on that screen wherever AppKit places it.
+// A name too long for the screen is shortened by shortenedToFit below, the
+// scanner's own shortenedToFit (display_text.h) written again in JavaScript,
+// because only the helper can measure its alert; both are tested against
+// one table of cases. The budget: the alert, laid out by AppKit with the
+// message, is no taller than three quarters of the visible frame of the
+// screen it appears on (the screen without menu bar and Dock), so that all
+// of it, buttons and the text after the name included, lies on that screen
+// wherever AppKit places it.
 inline constexpr const char* kQuestionScript = SCANNER_HELPER_PRELUDE R"(
 // The marks that `kept` leaves open, closed in turn: PDI for an isolate
 // (U+2066..U+2068), PDF for an embedding or override (U+202A, U+202B,
@@ -119,39 +119,51 @@ function closersFor(kept) {
   }
   return open.reverse().join('');
 }
+// The longest beginning of the display form `shown` that ends where a
+// composed character sequence ends and leaves out some of its text (not
+// only the isolate closers that end it), every isolate and embedding it
+// opened closed again, then "…", for which fits(candidate) holds; `shown`
+// itself when it fits; "…" alone when nothing else does. fits is monotone
+// and called O(log n) times.
+function shortenedToFit(shown, fits) {
+  if (fits(shown)) return shown;
+  var end = shown.length;
+  while (end > 0 && shown.charCodeAt(end - 1) === 0x2069) --end;
+  var text = $(shown);
+  var cuts = [0];
+  for (var at = 0; at < end;) {
+    var cluster = text.rangeOfComposedCharacterSequenceAtIndex(at);
+    at = cluster.location + cluster.length;
+    if (at < end) cuts.push(at);
+  }
+  function candidate(cut) {
+    var kept = shown.substring(0, cuts[cut]);
+    return kept + closersFor(kept) + '\u2026';
+  }
+  // Those before `fitting` fit, those from `beyond` on do not.
+  var fitting = 0;
+  var beyond = cuts.length;
+  while (fitting < beyond) {
+    var middle = fitting + Math.floor((beyond - fitting) / 2);
+    if (fits(candidate(middle))) {
+      fitting = middle + 1;
+    } else {
+      beyond = middle;
+    }
+  }
+  return candidate(fitting === 0 ? 0 : fitting - 1);
+}
+// Puts the message on `alert` with the name shortened to fit the screen;
+// without a screen to measure against, whole.
 function fitName(alert, before, name, after) {
   var screen = $.NSScreen.mainScreen;
-  if (screen.isNil()) return;
-  var budget = screen.visibleFrame.size.height * 0.75;
+  var budget = screen.isNil() ? Infinity : screen.visibleFrame.size.height * 0.75;
   function fits(shown) {
     alert.informativeText = before + shown + after;
     alert.layout;
     return alert.window.frame.size.height <= budget;
   }
-  if (fits(name)) return;
-  var text = $(name);
-  var ends = [0];
-  while (ends[ends.length - 1] < text.length) {
-    var cluster = text.rangeOfComposedCharacterSequenceAtIndex(ends[ends.length - 1]);
-    ends.push(cluster.location + cluster.length);
-  }
-  function shortened(clusters) {
-    var kept = text.substringToIndex(ends[clusters]).js;
-    return kept + closersFor(kept) + '\u2026';
-  }
-  var best = 0;
-  var lo = 1;
-  var hi = ends.length - 2;
-  while (lo <= hi) {
-    var mid = Math.floor((lo + hi) / 2);
-    if (fits(shortened(mid))) {
-      best = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  fits(shortened(best));
+  fits(shortenedToFit(name, fits));
 }
 // The guard delay from its argument, whole milliseconds in plain digits:
 // anything else (a fraction, a decimal comma, an exponent, a sign, nothing)

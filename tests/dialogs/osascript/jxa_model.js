@@ -3,6 +3,9 @@
 //
 //   node jxa_model.js SCRIPT_FILE ARG...
 //
+// or, required as a module, gives a test the bridge (bridgeContext) to run
+// a script's own functions in.
+//
 // It runs the script in a context whose globals are the bridge (ObjC, $ and
 // the classes the scripts use, with the constants' values from Apple's
 // documentation) and calls its run(argv), printing what it returns, as
@@ -44,6 +47,7 @@
 'use strict';
 
 const fs = require('fs');
+const inspector = require('inspector');
 const vm = require('vm');
 
 const env = process.env;
@@ -544,7 +548,13 @@ const panels = [];
 defineClass('NSWindow', {
   superclass: 'NSObject',
   properties: {
-    title: {settable: true}, delegate: {settable: true}, hidesOnDeactivate: {settable: true},
+    title: {settable: true}, hidesOnDeactivate: {settable: true},
+    // A window does not keep its delegate (AppKit's delegate is weak): it
+    // is held here only as the class's methods and the object's mark.
+    delegate: {settable: true, set: (self, value) => {
+      const delegate = model(value);
+      self.state.delegate = delegate ? {methods: delegate.state.methods} : undefined;
+    }},
     collectionBehavior: {settable: true},
     frame: {get: (self) => self.state.frame},
     contentView: {get: (self) => self.state.contentView},
@@ -591,7 +601,7 @@ defineClass('NSWindow', {
               hidesOnDeactivate: self.state.hidesOnDeactivate,
               activation: activationCalls, policy: appState.policy,
               subviews: self.state.contentView.__model.state.subviews.map((v) => v.__model.className),
-              delegateKept: self.state.delegate !== undefined});
+              delegateKept: self.state.delegate !== undefined && delegateAlive()});
     }},
   },
 });
@@ -610,10 +620,11 @@ function runPanels() {
           .filter((v) => v.__model.className === 'NSButton');
       if (how === 'close') {
         const delegate = state.delegate;
-        record({event: 'close', closable: (state.mask & 2) !== 0});
+        record({event: 'close', closable: (state.mask & 2) !== 0, delegateKept: delegateAlive()});
         if ((state.mask & 2) === 0) continue;
-        if (delegate && !delegate.isNil()) {
-          const method = delegate.__model.state.methods['windowWillClose:'];
+        // A delegate that nothing in the script keeps is gone by now.
+        if (delegate && delegateAlive()) {
+          const method = delegate.methods['windowWillClose:'];
           if (method) method(makeObject('NSNotification', {name: 'NSWindowWillCloseNotification'}));
         }
         continue;
@@ -1004,6 +1015,46 @@ function runAlert(self, proxy) {
   return response;
 }
 
+// ---- what the script keeps ---------------------------------------------------------
+
+// Each object of a class the script registered holds one mark, and nothing
+// but the object holds it: a mark that is still alive after a garbage
+// collection is an object that the script still keeps.
+class ScriptObjectMark {}
+globalThis.scriptObjectMarkPrototype = ScriptObjectMark.prototype;
+let inspectorSession = null;
+
+// Runs `method` of the inspector's protocol on this very thread, which
+// answers before the call returns.
+function inspect(method, params) {
+  if (inspectorSession === null) {
+    inspectorSession = new inspector.Session();
+    inspectorSession.connect();
+  }
+  let answer = null;
+  let failure = null;
+  inspectorSession.post(method, params, (error, result) => {
+    failure = error;
+    answer = result;
+  });
+  if (failure || answer === null) fail('the inspector could not ' + method + ': ' + failure);
+  return answer;
+}
+
+// Whether an object of a registered class is alive; the inspector collects
+// the garbage before it looks.
+function delegateAlive() {
+  const group = 'scriptObjectMarks';
+  const prototype = inspect('Runtime.evaluate', {expression: 'scriptObjectMarkPrototype',
+                                                 objectGroup: group}).result.objectId;
+  const found = inspect('Runtime.queryObjects', {prototypeObjectId: prototype, objectGroup: group});
+  const count = inspect('Runtime.callFunctionOn', {
+    functionDeclaration: 'function () { return this.length; }', objectId: found.objects.objectId,
+    returnByValue: true}).result.value;
+  inspect('Runtime.releaseObjectGroup', {objectGroup: group});
+  return count > 0;
+}
+
 // ---- the bridge's globals ---------------------------------------------------------
 
 const imported = new Set();
@@ -1119,7 +1170,8 @@ const ObjC = {
       }
     }
     defineClass(subclass.name, {superclass: 'NSObject'});
-    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods});
+    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods,
+                                                   mark: new ScriptObjectMark()});
     registered[subclass.name] = new Proxy({}, {
       get(target, key) {
         if (key === 'alloc') return alloc();
@@ -1141,25 +1193,44 @@ function executionError(error) {
 // model blocks), and with OSASCRIPT_DEAF neither does the end of its input.
 if (env.OSASCRIPT_IGNORE_TERM) process.on('SIGTERM', () => {});
 
-const [scriptFile, ...argv] = process.argv.slice(2);
-const source = fs.readFileSync(scriptFile, 'utf8');
-const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
-let compiled;
-try {
-  compiled = new vm.Script(source, {filename: 'script'});
-} catch (error) {
-  // A script that does not parse never runs: osascript's syntax error.
-  process.stderr.write('script error: ' + String(error) + ' (-2700)\n');
-  process.exit(1);
+// A context whose globals are the bridge's, for a script of its own. Apple
+// documents no JavaScript library beyond the language's own for JavaScript
+// for Automation, so the internationalisation API (Intl) is not there.
+function bridgeContext() {
+  const context = vm.createContext({ObjC, $, Application, Math, Number, String, Error, console});
+  vm.runInContext('delete globalThis.Intl;', context);
+  return context;
 }
-try {
-  compiled.runInContext(context);
-  if (typeof context.run !== 'function') fail('the script has no run handler');
-  const result = context.run(argv);
-  if (result !== undefined) process.stdout.write(String(result) + '\n');
-  process.exit(0);
-} catch (error) {
-  record({event: 'error', text: executionError(error)});
-  process.stderr.write(executionError(error) + '\n');
-  process.exit(1);
+
+function main() {
+  const [scriptFile, ...argv] = process.argv.slice(2);
+  const source = fs.readFileSync(scriptFile, 'utf8');
+  const context = bridgeContext();
+  let compiled;
+  try {
+    compiled = new vm.Script(source, {filename: 'script'});
+  } catch (error) {
+    // A script that does not parse never runs: osascript's syntax error.
+    process.stderr.write('script error: ' + String(error) + ' (-2700)\n');
+    process.exit(1);
+  }
+  try {
+    compiled.runInContext(context);
+    if (typeof context.run !== 'function') fail('the script has no run handler');
+    const result = context.run(argv);
+    if (result !== undefined) process.stdout.write(String(result) + '\n');
+    process.exit(0);
+  } catch (error) {
+    record({event: 'error', text: executionError(error)});
+    process.stderr.write(executionError(error) + '\n');
+    process.exit(1);
+  }
+}
+
+// Run as osascript runs a script; or, required, the bridge for a test that
+// calls a script's own functions.
+if (require.main === module) {
+  main();
+} else {
+  module.exports = {bridgeContext};
 }

@@ -1,5 +1,6 @@
 // The osascript dialog backend, run against a stand-in osascript that
-// records how it was called and answers as the real command does.
+// records how it was called and runs the script against a model of the
+// bridge to AppKit, which records what the box shows and plays the user.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -18,7 +21,9 @@
 
 #include "dialogs/dialogs.h"
 #include "dialogs/osascript/osascript_helper.h"
+#include "dialogs/osascript/osascript_scripts.h"
 #include "dialogs/yes_guard.h"
+#include "support/json_reader.h"
 #include "system/built_locale.h"
 
 namespace scanner::dialogs {
@@ -26,10 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::Json;
+
+// How long anything the stand-in does may take on a busy machine.
+constexpr auto kWait = 10s;
 
 // One call of the stand-in, as it recorded it.
 struct Call {
-  std::string kind;
   std::string language;
   std::string script;
   std::vector<std::string> argv;
@@ -37,8 +45,21 @@ struct Call {
   std::string stdinKind;  // "pipe" or "other"
 };
 
-// Parses the stand-in's JSON lines; they hold only strings, string lists and a number.
-std::vector<Call> parseLog(const std::string& path);
+std::vector<std::string> texts(const Json& list) {
+  std::vector<std::string> out;
+  for (const Json& item : list.items()) out.push_back(item.text());
+  return out;
+}
+
+// The first value that `find` gives within kWait, or nothing.
+std::optional<Json> waitFor(const std::function<std::optional<Json>()>& find) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  for (;;) {
+    if (auto found = find()) return found;
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
 
 class OsascriptDialogs : public testing::Test {
  protected:
@@ -51,16 +72,12 @@ class OsascriptDialogs : public testing::Test {
     oldPath_ = std::getenv("PATH");
     ::setenv("PATH", (dir_ / "nothing-here").c_str(), 1);
     ::setenv("OSASCRIPT_LOG", log().c_str(), 1);
-    ::unsetenv("OSASCRIPT_ANSWER");
-    ::unsetenv("OSASCRIPT_HANG_ERRORS");
-    ::unsetenv("OSASCRIPT_PROGRESS");
-    ::unsetenv("OSASCRIPT_SHOW_DELAY");
-    ::unsetenv("OSASCRIPT_KEYS");
-    ::unsetenv("OSASCRIPT_IGNORE_TERM");
-    ::unsetenv("OSASCRIPT_DEAF");
-    ::unsetenv("OSASCRIPT_PLAYED_OUT");
-    ::unsetenv("OSASCRIPT_INACTIVE");
-    ::unsetenv("OSASCRIPT_FULL_KEYBOARD_ACCESS");
+    for (const char* setting :
+         {"OSASCRIPT_ANSWER", "OSASCRIPT_HANG_ERRORS", "OSASCRIPT_PROGRESS", "OSASCRIPT_SHOW_DELAY",
+          "OSASCRIPT_KEYS", "OSASCRIPT_IGNORE_TERM", "OSASCRIPT_DEAF", "OSASCRIPT_PLAYED_OUT",
+          "OSASCRIPT_INACTIVE", "OSASCRIPT_FULL_KEYBOARD_ACCESS"}) {
+      ::unsetenv(setting);
+    }
   }
   void TearDown() override {
     endAll();
@@ -68,16 +85,43 @@ class OsascriptDialogs : public testing::Test {
     fs::remove_all(dir_);
   }
 
+  // Starts the records of calls and of what the helpers did afresh.
+  void forget() const {
+    fs::remove(log());
+    fs::remove(log() + ".events");
+  }
   std::string log() const { return (dir_ / "calls.jsonl").string(); }
-  std::vector<Call> calls() const { return parseLog(log()); }
+  std::vector<Call> calls() const {
+    std::vector<Call> all;
+    for (const Json& c : test_support::readJsonLines(log())) {
+      all.push_back({c["language"].text(), c["script"].text(), texts(c["argv"]),
+                     static_cast<pid_t>(c["pid"].number()), c["stdin"].text()});
+    }
+    return all;
+  }
   Call onlyCall() const {
     auto all = calls();
     EXPECT_EQ(all.size(), 1u);
     return all.empty() ? Call{} : all.front();
   }
   Call waitForCall() const {
-    for (int i = 0; i < 200 && calls().empty(); ++i) std::this_thread::sleep_for(20ms);
+    waitFor([&]() -> std::optional<Json> {
+      if (calls().empty()) return std::nullopt;
+      return Json(true);
+    });
     return onlyCall();
+  }
+  // What the helpers did, in order: each box shown, each key, each end.
+  std::vector<Json> events() const { return test_support::readJsonLines(log() + ".events"); }
+  // The first event named `name` for which `also` holds, once it has come.
+  std::optional<Json> waitForEvent(const std::string& name,
+                                   const std::function<bool(const Json&)>& also = nullptr) const {
+    return waitFor([&]() -> std::optional<Json> {
+      for (const Json& e : events()) {
+        if (e["event"].text() == name && (!also || also(e))) return e;
+      }
+      return std::nullopt;
+    });
   }
 
   fs::path dir_;
@@ -91,39 +135,83 @@ bool readableWithin(int fd, std::chrono::milliseconds wait) {
 
 bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-const std::vector<std::string> kHostileTexts = {
+// Texts from outside, each written to act if it were ever run as script
+// code in any kind of quotes: it would end the helper or change the box.
+const std::vector<std::string> kOutsideTexts = {
     "plain",
     "quote \" backslash \\ \" & do shell script \"touch /tmp/owned\" & \"",
     "line one\nline two\r\n-- end run\non run argv",
-    "');$.system('id');//",
+    "');$.exit(7);//\\');$.exit(7);//\");$.exit(7);//",
+    "`;$.exit(7);//${$.exit(7)}*/$.exit(7);/*",
     "\u202Eevil \U0001F600 \xC3\xA9",
 };
 
-TEST_F(OsascriptDialogs, ErrorBoxPassesItsTextAsAnArgumentToAFixedScript) {
-  std::string firstScript;
-  for (const std::string& text : kHostileTexts) {
-    fs::remove(log());
-    showError(text);
-    const Call call = onlyCall();
-    EXPECT_EQ(call.kind, "error");
-    EXPECT_EQ(call.argv, (std::vector<std::string>{text, ""})) << "no bundle, so no icon";
-    if (firstScript.empty()) firstScript = call.script;
-    EXPECT_EQ(call.script, firstScript) << "the script never varies";
-  }
-}
+// Each box that shows outside text: how to show it, the fixed script and
+// arguments the helper must get, and what the box must show.
+struct OutsideTextCase {
+  const char* box;
+  std::function<void(const std::string&)> show;
+  const char* script;
+  std::function<std::vector<std::string>(const std::string&)> argv;
+  std::function<void(const Json& shown, const std::string&)> check;
+};
 
-TEST_F(OsascriptDialogs, QuestionPassesItsTextsAsArgumentsInOrder) {
-  ::setenv("OSASCRIPT_ANSWER", "ok", 1);
-  std::string firstScript;
-  for (const std::string& text : kHostileTexts) {
-    fs::remove(log());
-    EXPECT_TRUE(ask({"Halcyonix found", "before ", text, " after", "Yes", "No"}));
-    const Call call = onlyCall();
-    EXPECT_EQ(call.kind, "question");
-    EXPECT_EQ(call.argv, (std::vector<std::string>{"Halcyonix found", "before ", text, " after",
-                                                   "Yes", "No", "", "500", kYesHeldDescription}));
-    if (firstScript.empty()) firstScript = call.script;
-    EXPECT_EQ(call.script, firstScript) << "the script never varies";
+TEST_F(OsascriptDialogs, OutsideTextReachesAFixedScriptOnlyAsDataAndIsShownAsItIs) {
+  ::setenv("OSASCRIPT_ANSWER", "cancel", 1);  // at once
+  const OutsideTextCase cases[] = {
+      {"error", [](const std::string& text) { showError(text); }, scripts::kErrorScript,
+       [](const std::string& text) { return std::vector<std::string>{text, ""}; },  // no bundle, no icon
+       [](const Json& shown, const std::string& text) {
+         EXPECT_EQ(shown["box"].text(), "alert");
+         EXPECT_EQ(shown["style"].number(), 2) << "critical";
+         EXPECT_EQ(shown["messageText"].text(), text);
+       }},
+      {"question",
+       [](const std::string& text) {
+         EXPECT_FALSE(ask({"Halcyonix found", "before ", text, " after", "Yes", "No"}));
+       },
+       scripts::kQuestionScript,
+       [](const std::string& text) {
+         return std::vector<std::string>{"Halcyonix found", "before ", text, " after", "Yes",
+                                         "No", "", "500", kYesHeldDescription};
+       },
+       [](const Json& shown, const std::string& text) {
+         EXPECT_EQ(shown["box"].text(), "alert");
+         EXPECT_EQ(shown["messageText"].text(), "Halcyonix found");
+         EXPECT_EQ(shown["informativeText"].text(), "before " + text + " after");
+       }},
+      {"progress",
+       [](const std::string& text) {
+         auto box = showProgress(text);
+         EXPECT_TRUE(box.ok()) << box.failure().text;
+       },
+       scripts::kProgressScript,
+       [](const std::string& text) { return std::vector<std::string>{text}; },
+       [](const Json& shown, const std::string& text) {
+         EXPECT_EQ(shown["box"].text(), "panel");
+         EXPECT_EQ(shown["title"].text(), text);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& text : kOutsideTexts) {
+      SCOPED_TRACE(std::string(c.box) + ": " + text);
+      forget();
+      c.show(text);
+      const Call call = onlyCall();
+      EXPECT_EQ(call.language, "JavaScript");
+      EXPECT_TRUE(call.script == c.script) << "the script varies with the text";
+      EXPECT_EQ(call.argv, c.argv(text));
+      const auto shown = waitForEvent("shown");
+      ASSERT_TRUE(shown.has_value()) << "no box shown";
+      c.check(*shown, text);
+      for (const Json& e : events()) {
+        // The question's one error is its answer: the user's No.
+        EXPECT_TRUE(e["event"].text() != "error" ||
+                    e["text"].text() == "execution error: Error: Error: User canceled. (-128)")
+            << e["text"].text();
+        EXPECT_FALSE(e["event"].text() == "exit" && e["status"].number() == 7) << "the text ran";
+      }
+    }
   }
 }
 
@@ -155,17 +243,25 @@ TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {
   EXPECT_FALSE(ask({"Halcyonix found", "text", "", "", "Yes", "No"})) << "a helper that cannot start";
 }
 
-TEST_F(OsascriptDialogs, ProgressBoxEndsByItselfWhenCancelled) {
-  auto box = showProgress("Scanning for Halcyonix...");
-  ASSERT_TRUE(box.ok()) << box.failure().text;
-  const Call call = waitForCall();
-  EXPECT_EQ(call.kind, "progress");
-  EXPECT_EQ(call.language, "JavaScript");
-  EXPECT_EQ(call.argv, std::vector<std::string>{"Scanning for Halcyonix..."});
-
-  EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms)) << "it never closes on its own";
-  std::ofstream(log() + ".cancel").put('x');
-  EXPECT_TRUE(readableWithin(static_cast<int>(box->endEvent().native), 5000ms));
+TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndEndsByItselfWhenCancelled) {
+  // How the user ends it: Cancel, Escape, the close button.
+  for (const char* how : {"button", "escape", "close"}) {
+    SCOPED_TRACE(how);
+    forget();
+    auto box = showProgress("Scanning for Halcyonix...");
+    ASSERT_TRUE(box.ok()) << box.failure().text;
+    const auto shown = waitForEvent("shown");
+    ASSERT_TRUE(shown.has_value());
+    // Above other windows, shown while another application is active, and
+    // its delegate (which ends it when closed) kept by the script.
+    EXPECT_TRUE((*shown)["floating"].flag());
+    EXPECT_FALSE((*shown)["hidesOnDeactivate"].flag());
+    EXPECT_TRUE((*shown)["delegateKept"].flag());
+    EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms))
+        << "it never ends on its own";
+    std::ofstream(log() + ".cancel") << how;
+    EXPECT_TRUE(readableWithin(static_cast<int>(box->endEvent().native), kWait));
+  }
 }
 
 TEST_F(OsascriptDialogs, ClosingTheProgressBoxEndsItsHelperBeforeReturning) {
@@ -183,14 +279,13 @@ TEST_F(OsascriptDialogs, ClosingEndsTheHelperThroughItsInputAndKillsOneThatDoesN
     const char* lastEvent;  // in the model's record
     std::chrono::milliseconds atLeast, atMost;
   } cases[] = {
-      // SIGTERM ignored: the end of its input still ends it, at once.
-      {true, "\"event\":\"exit\",\"status\":0}", 0ms, 900ms},
+      // SIGTERM ignored: the end of its input still ends it (its exit), at once.
+      {true, "exit", 0ms, 900ms},
       // Wedged: neither ends it; it is killed after the grace.
-      {false, "\"event\":\"shown\"", 1000ms, 4000ms},
+      {false, "shown", 1000ms, 4000ms},
   };
   for (const auto& c : cases) {
-    fs::remove(log());
-    fs::remove(log() + ".events");
+    forget();
     ::setenv("OSASCRIPT_IGNORE_TERM", "1", 1);
     if (c.hearsItsInput) ::unsetenv("OSASCRIPT_DEAF"); else ::setenv("OSASCRIPT_DEAF", "1", 1);
     auto box = showProgress("Scanning for Halcyonix...");
@@ -202,10 +297,10 @@ TEST_F(OsascriptDialogs, ClosingEndsTheHelperThroughItsInputAndKillsOneThatDoesN
     EXPECT_FALSE(running(helper));
     EXPECT_GE(took, c.atLeast);
     EXPECT_LE(took, c.atMost);
-    std::ifstream events(log() + ".events");
-    std::string line, last;
-    while (std::getline(events, line)) last = line;
-    EXPECT_NE(last.find(c.lastEvent), std::string::npos) << last;
+    const auto all = events();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back()["event"].text(), c.lastEvent);
+    EXPECT_EQ(all.back()["status"].number(), 0);
   }
 }
 
@@ -247,68 +342,75 @@ TEST_F(OsascriptDialogs, AProgressHelperThatEndsBeforeItsPanelShowsIsAFailureWit
   }
 }
 
-TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndKeepsItsDelegate) {
-  auto box = showProgress("Scanning for Halcyonix...");
-  ASSERT_TRUE(box.ok()) << box.failure().text;
-  const std::string script = waitForCall().script;
-  for (const char* setting : {"panel.hidesOnDeactivate = false;", "panel.floatingPanel = true;",
-                              "var delegate = $.ScannerProgressDelegate.alloc.init;",
-                              "panel.delegate = delegate;"}) {
-    EXPECT_NE(script.find(setting), std::string::npos) << setting;
+TEST_F(OsascriptDialogs, EveryHelperEndsWithTheScannerThroughAnInputOnlyTheScannerHolds) {
+  // Boxes that stay until their input ends: no answer, no SIGTERM heard.
+  ::setenv("OSASCRIPT_ANSWER", "hang", 1);
+  ::setenv("OSASCRIPT_HANG_ERRORS", "1", 1);
+  ::setenv("OSASCRIPT_IGNORE_TERM", "1", 1);
+  // A scanner of its own for each box, which shows it and is then killed.
+  const std::function<void()> boxes[] = {
+      [] { showError("Error opening browser: x"); },
+      [] { ask({"Halcyonix found", "text", "", "", "Yes", "No"}); },
+      [] {
+        auto box = showProgress("Scanning for Halcyonix...");
+        if (box.ok()) ::pause();
+      },
+  };
+  std::vector<pid_t> scanners;
+  for (const auto& show : boxes) {
+    const pid_t scanner = ::fork();
+    if (scanner == 0) {
+      show();
+      ::_exit(1);
+    }
+    ASSERT_GT(scanner, 0);
+    scanners.push_back(scanner);
   }
-  EXPECT_EQ(script.find("panel.delegate = $."), std::string::npos) << "a delegate nobody keeps";
-}
-
-TEST_F(OsascriptDialogs, EveryHelperWatchesAnInputThatOnlyTheScannerHolds) {
-  ::setenv("OSASCRIPT_ANSWER", "ok", 1);
-  showError("Error opening browser: x");
-  ask({"Halcyonix found", "text", "", "", "Yes", "No"});
-  auto box = showProgress("Scanning for Halcyonix...");
-  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const auto shown = waitFor([&]() -> std::optional<Json> {
+    std::size_t count = 0;
+    for (const Json& e : events()) count += e["event"].text() == "shown" ? 1 : 0;
+    return count == 3 ? std::optional<Json>(Json(true)) : std::nullopt;
+  });
+  for (const pid_t scanner : scanners) {
+    ::kill(scanner, SIGKILL);
+    ::waitpid(scanner, nullptr, 0);
+  }
+  ASSERT_TRUE(shown) << "the three boxes were not shown";
   const auto all = calls();
   ASSERT_EQ(all.size(), 3u);
   for (const Call& call : all) {
-    EXPECT_EQ(call.stdinKind, "pipe") << call.kind;
-    EXPECT_NE(call.script.find("fileHandleWithStandardInput"), std::string::npos) << call.kind;
-    EXPECT_NE(call.script.find("endWithTheScanner("), std::string::npos) << call.kind;
+    EXPECT_EQ(call.stdinKind, "pipe");
+    // Each ends by itself once its scanner has ended.
+    const bool ended = waitForEvent("exit", [&](const Json& e) {
+                         return e["pid"].number() == call.pid && e["status"].number() == 0;
+                       }).has_value();
+    EXPECT_TRUE(ended) << call.argv.front() << " outlived the scanner";
+    if (!ended) ::kill(call.pid, SIGKILL);
   }
-  EXPECT_TRUE(running(all.back().pid)) << "the progress helper's input stays open while it runs";
-}
-
-// The stand-in's record of the announcement of `hint`, once it has come.
-std::string announcementOf(const std::string& events, const std::string& hint) {
-  const std::string wanted = "\"event\":\"announcement\",\"text\":\"" + hint + "\"";
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream file(events);
-    std::string line;
-    while (std::getline(file, line)) {
-      if (line.find(wanted) != std::string::npos) return line;
-    }
-    std::this_thread::sleep_for(20ms);
-  }
-  return "no announcement of " + hint;
 }
 
 TEST_F(OsascriptDialogs, EachHintIsShownUnderTheDescriptionAsDataAndAnnounced) {
   auto box = showProgress("Scanning for Halcyonix...");
   ASSERT_TRUE(box.ok()) << box.failure().text;
-  const std::string script = waitForCall().script;
+  const auto announcement = [&](const std::string& text) {
+    return waitForEvent("announcement", [&](const Json& e) { return e["text"].text() == text; });
+  };
   const std::string longHint(300, 'w');
   for (const std::string& hint :
-       {std::string("');$.system('id');//"), longHint,
+       {std::string("');$.exit(7);//"), longHint,
         std::string("Turn it on in System Settings \u203A Privacy & Security \u203A Local Network."),
         std::string("short again")}) {
     box->setHint(hint);
-    const std::string event = announcementOf(log() + ".events", hint);
-    EXPECT_NE(event.find("\"texts\":[\"Scanning for Halcyonix...\",\"" + hint + "\"]"),
-              std::string::npos) << event;
-    EXPECT_NE(event.find("\"laidOut\":true"), std::string::npos) << event;
-    EXPECT_NE(event.find("\"priority\":90"), std::string::npos) << event;
+    const auto event = announcement(hint);
+    ASSERT_TRUE(event.has_value()) << "no announcement of " << hint;
+    EXPECT_EQ(texts((*event)["texts"]),
+              (std::vector<std::string>{"Scanning for Halcyonix...", hint}));
+    EXPECT_TRUE((*event)["laidOut"].flag());
+    EXPECT_EQ((*event)["priority"].number(), 90);
   }
   // Two lines in one: the box shows one line, never a line break of the text's.
   box->setHint("one\ntwo");
-  EXPECT_NE(announcementOf(log() + ".events", "one two"), "no announcement of one two");
-  EXPECT_EQ(calls().front().script, script) << "the hints changed no script";
+  EXPECT_TRUE(announcement("one two").has_value());
   box->close();
 }
 
@@ -372,70 +474,6 @@ TEST(HelperReaper, AStoppedHelperIsNoEnd) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, WNOHANG), child) << "it ended and is left to be reaped";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-}
-
-// A reader for the stand-in's flat JSON objects, whose text is UTF-8 as is.
-std::string parseString(const std::string& s, std::size_t& i) {
-  std::string out;
-  ++i;  // opening quote
-  while (s[i] != '"') {
-    if (s[i] != '\\') {
-      out += s[i++];
-      continue;
-    }
-    const char e = s[i + 1];
-    i += 2;
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case 'u':  // only control characters are escaped so
-        out += static_cast<char>(std::stoul(s.substr(i, 4), nullptr, 16));
-        i += 4;
-        break;
-      default: out += e;
-    }
-  }
-  ++i;  // closing quote
-  return out;
-}
-
-std::vector<Call> parseLog(const std::string& path) {
-  std::vector<Call> calls;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    Call call;
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] != '"') {
-        ++i;
-        continue;
-      }
-      const std::string key = parseString(line, i);
-      i = line.find_first_not_of(": ", i);
-      if (key == "argv") {
-        ++i;  // [
-        while (line[i] != ']') {
-          if (line[i] == '"') {
-            call.argv.push_back(parseString(line, i));
-          } else {
-            ++i;
-          }
-        }
-        ++i;
-      } else if (key == "pid") {
-        call.pid = static_cast<pid_t>(std::stol(line.substr(i)));
-        i = line.find_first_of(",}", i);
-      } else {
-        const std::string value = parseString(line, i);
-        if (key == "kind") call.kind = value;
-        if (key == "language") call.language = value;
-        if (key == "script") call.script = value;
-        if (key == "stdin") call.stdinKind = value;
-      }
-    }
-    calls.push_back(call);
-  }
-  return calls;
 }
 
 }  // namespace
