@@ -1,36 +1,34 @@
-// The sync socket on POSIX systems. A read first waits, with poll, until the
-// socket is readable or the socket is closing, then reads without blocking;
-// a close wakes every waiting read and closes the descriptor only once no
-// read holds it. This needs no help from shutdown(), which does not wake a
-// UDP read on every system.
+// The sync socket on every system. A read first tries the socket without
+// waiting; when nothing is there it waits, with waitForEither, until a
+// datagram may have arrived or the socket is closing. A close wakes every
+// waiting read and closes the socket only once no read holds it, so that
+// the system can never hand the socket's number to another object under a
+// read. This needs no help from shutdown(), which does not wake a UDP read
+// on every system. The system calls are the platform's (udp_socket.h).
 
 #include "discovery/sync_socket.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <string>
 #include <utility>
 
+#include "discovery/udp_socket.h"
+#include "socket_api.h"  // the platform's: discovery/posix or discovery/windows
 #include "system/ready_signal.h"
-#include "system/unique_fd.h"
 #include "system/wait.h"
 
 namespace scanner {
 
 struct SyncSocket::State {
-  State(UniqueFd socket, ReadySignal signal) : fd(std::move(socket)), closing(std::move(signal)) {}
+  State(UdpSocket udp, ReadySignal signal) : socket(std::move(udp)), closing(std::move(signal)) {}
 
-  UniqueFd fd;
+  UdpSocket socket;
   ReadySignal closing;  // raised once close() has begun
   std::mutex gate;      // guards the three below
   std::condition_variable readersLeft;
-  int readers = 0;  // reads now inside receive(), holding the descriptor
+  int readers = 0;  // reads now inside receive(), holding the socket
   bool closed = false;
 
   // Lets a read in unless the socket is closing; true when it may go on.
@@ -47,20 +45,11 @@ struct SyncSocket::State {
 };
 
 Expected<SyncSocket> SyncSocket::open(std::uint16_t port, Ipv4Address local) {
-  UniqueFd fd = openUdpSocket();
-  if (!fd.valid()) return Failure{"socket: " + errorText(errno)};
-
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  std::memcpy(&address.sin_addr, local.bytes.data(), local.bytes.size());
-  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return Failure{"bind udp4 " + dottedDecimal(local) + ":" + std::to_string(port) + ": " +
-                   errorText(errno)};
-  }
+  auto socket = openBoundUdpSocket(port, local);
+  if (!socket) return socket.failure();
   auto closing = ReadySignal::create();
   if (!closing) return closing.failure();
-  return SyncSocket(std::make_unique<State>(std::move(fd), std::move(closing.value())));
+  return SyncSocket(std::make_unique<State>(std::move(socket.value()), std::move(closing.value())));
 }
 
 SyncSocket::SyncSocket(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -77,7 +66,9 @@ SyncSocket& SyncSocket::operator=(SyncSocket&& other) noexcept {
 
 SyncSocket::~SyncSocket() { close(); }
 
-std::intptr_t SyncSocket::native() const { return state_ ? state_->fd.get() : -1; }
+std::intptr_t SyncSocket::native() const {
+  return state_ && state_->socket ? nativeOf(*state_->socket) : -1;
+}
 
 void SyncSocket::close() {
   if (!state_) return;
@@ -86,7 +77,7 @@ void SyncSocket::close() {
   state_->closed = true;
   state_->closing.raise();  // wakes every read that waits
   state_->readersLeft.wait(lock, [&] { return state_->readers == 0; });
-  state_->fd.reset();
+  state_->socket.reset();
 }
 
 Received SyncSocket::receive(std::span<std::byte> buffer) const {
@@ -96,25 +87,19 @@ Received SyncSocket::receive(std::span<std::byte> buffer) const {
     received.closed = true;
     return received;
   }
-  const int fd = state_->fd.get();
+  const UdpSocketNative& socket = *state_->socket;
   for (;;) {
-    const auto woken = waitForEither(Waitable{fd}, state_->closing.waitable());
+    if (auto read = readDatagram(socket, buffer)) {
+      received = std::move(*read);
+      break;
+    }
+    // The closing signal first: once both are signalled, the close wins.
+    const auto woken = waitForEither(state_->closing.waitable(), arrivalOf(socket));
     if (!woken) break;  // the wait failed: a read that failed without data
-    if (woken.value() == Ready::Second) {
+    if (woken.value() == Ready::First) {
       received.closed = true;
       break;
     }
-    sockaddr_storage sender{};
-    socklen_t senderLength = sizeof sender;
-    received.count = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                reinterpret_cast<sockaddr*>(&sender), &senderLength);
-    if (received.count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;  // taken meanwhile
-    if (received.count < 0) {
-      received.interrupted = errno == EINTR;
-    } else {
-      received.sender = senderAddress(sender, senderLength);
-    }
-    break;
   }
   state_->leave();
   return received;
@@ -122,11 +107,26 @@ Received SyncSocket::receive(std::span<std::byte> buffer) const {
 
 std::uint16_t SyncSocket::port() const {
   sockaddr_in address{};
-  socklen_t length = sizeof address;
-  if (!state_ || ::getsockname(state_->fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  SocketLength length = sizeof address;
+  if (!state_ || !state_->socket ||
+      ::getsockname(static_cast<SocketHandle>(nativeOf(*state_->socket)),
+                    reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return 0;
   }
   return ntohs(address.sin_port);
+}
+
+std::optional<Failure> bindUdpSocket(std::intptr_t socket, std::uint16_t port, Ipv4Address local) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  std::memcpy(&address.sin_addr, local.bytes.data(), local.bytes.size());
+  if (::bind(static_cast<SocketHandle>(socket), reinterpret_cast<const sockaddr*>(&address),
+             sizeof address) != 0) {
+    return Failure{"bind udp4 " + dottedDecimal(local) + ":" + std::to_string(port) + ": " +
+                   errorText(lastSocketError())};
+  }
+  return std::nullopt;
 }
 
 Expected<Ipv4Address> senderAddress(const sockaddr_storage& sender, std::size_t length) {
