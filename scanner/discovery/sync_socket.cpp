@@ -89,8 +89,13 @@ Received SyncSocket::receive(std::span<std::byte> buffer) const {
   }
   const UdpSocketNative& socket = *state_->socket;
   for (;;) {
-    if (auto read = readDatagram(socket, buffer)) {
-      received = std::move(*read);
+    const DatagramRead read = readDatagram(socket, buffer);
+    if (!read.nothingWaiting) {
+      received.count = read.count;
+      received.interrupted = read.interrupted;
+      if (read.count >= 0) {
+        received.sender = senderAddress(read.sender, static_cast<std::size_t>(read.senderLength));
+      }
       break;
     }
     // The closing signal first: once both are signalled, the close wins.

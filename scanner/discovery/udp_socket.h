@@ -11,7 +11,7 @@
 #include <span>
 
 #include "discovery/sync_message.h"
-#include "discovery/sync_socket.h"
+#include "socket_api.h"  // the platform's: discovery/posix or discovery/windows
 #include "system/failure.h"
 #include "system/wait.h"
 
@@ -33,9 +33,17 @@ Expected<UdpSocket> openBoundUdpSocket(std::uint16_t port, Ipv4Address local);
 // Signalled while a datagram may be waiting; the read may still find none.
 Waitable arrivalOf(const UdpSocketNative& socket);
 
-// Reads one datagram into `buffer`, cutting whatever does not fit, as
-// SyncSocket::receive() reports it (never `closed`); nothing when none waits.
-std::optional<Received> readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer);
+// What one read that does not wait found.
+struct DatagramRead {
+  bool nothingWaiting = false;  // no datagram was there: wait for the next arrival
+  long count = -1;              // bytes read (at most the buffer's size), < 0 on failure
+  bool interrupted = false;     // the read failed only because a signal came in
+  sockaddr_storage sender{};    // the sender's address, `senderLength` bytes of it
+  SocketLength senderLength = 0;
+};
+
+// Reads one datagram into `buffer` if one waits, cutting whatever does not fit.
+DatagramRead readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer);
 
 // The system's descriptor (POSIX) or SOCKET (Windows).
 std::intptr_t nativeOf(const UdpSocketNative& socket);

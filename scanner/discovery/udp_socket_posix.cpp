@@ -28,19 +28,16 @@ Expected<UdpSocket> openBoundUdpSocket(std::uint16_t port, Ipv4Address local) {
 
 Waitable arrivalOf(const UdpSocketNative& socket) { return {socket.fd.get()}; }
 
-std::optional<Received> readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer) {
-  Received received;
-  sockaddr_storage sender{};
-  socklen_t senderLength = sizeof sender;
-  received.count = ::recvfrom(socket.fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                              reinterpret_cast<sockaddr*>(&sender), &senderLength);
-  if (received.count < 0) {
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
-    received.interrupted = errno == EINTR;
-  } else {
-    received.sender = senderAddress(sender, senderLength);
+DatagramRead readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer) {
+  DatagramRead read;
+  read.senderLength = sizeof read.sender;
+  read.count = ::recvfrom(socket.fd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                          reinterpret_cast<sockaddr*>(&read.sender), &read.senderLength);
+  if (read.count < 0) {
+    read.nothingWaiting = errno == EAGAIN || errno == EWOULDBLOCK;
+    read.interrupted = errno == EINTR;
   }
-  return received;
+  return read;
 }
 
 std::intptr_t nativeOf(const UdpSocketNative& socket) { return socket.fd.get(); }

@@ -105,32 +105,28 @@ Waitable arrivalOf(const UdpSocketNative& socket) {
   return {reinterpret_cast<std::intptr_t>(socket.arrived.get())};
 }
 
-std::optional<Received> readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer) {
+DatagramRead readDatagram(const UdpSocketNative& socket, std::span<std::byte> buffer) {
   // Clears the arrival event before the read: the read itself asks Winsock
   // to set it again as soon as a datagram waits, the next one or one still there.
   WSANETWORKEVENTS events;
   ::WSAEnumNetworkEvents(socket.socket.get(), socket.arrived.get(), &events);
 
-  Received received;
-  sockaddr_storage sender{};
-  int senderLength = sizeof sender;
+  DatagramRead read;
+  read.senderLength = sizeof read.sender;
   const int count = ::recvfrom(socket.socket.get(), reinterpret_cast<char*>(buffer.data()),
                                static_cast<int>(buffer.size()), 0,
-                               reinterpret_cast<sockaddr*>(&sender), &senderLength);
+                               reinterpret_cast<sockaddr*>(&read.sender), &read.senderLength);
   const int error = count == SOCKET_ERROR ? ::WSAGetLastError() : 0;
-  if (error == WSAEWOULDBLOCK) return std::nullopt;
   if (error == 0) {
-    received.count = count;
+    read.count = count;
   } else if (error == WSAEMSGSIZE) {
     // A datagram longer than the buffer: Winsock fills the buffer with its
     // first bytes and drops the rest, as other systems do silently.
-    received.count = static_cast<long>(buffer.size());
+    read.count = static_cast<long>(buffer.size());
   } else {
-    received.count = -1;
-    return received;
+    read.nothingWaiting = error == WSAEWOULDBLOCK;
   }
-  received.sender = senderAddress(sender, static_cast<std::size_t>(senderLength));
-  return received;
+  return read;
 }
 
 std::intptr_t nativeOf(const UdpSocketNative& socket) {
