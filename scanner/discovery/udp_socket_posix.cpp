@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
-#include <utility>
+#include <memory>
 
 #include "system/unique_fd.h"
 
