@@ -55,10 +55,10 @@ class SyncSocket {
   // again changes nothing.
   void close();
 
-  struct State;  // the platform's
+ private:
+  struct State;  // the socket and the gate its reads pass (sync_socket.cpp)
   explicit SyncSocket(std::unique_ptr<State> state);
 
- private:
   std::unique_ptr<State> state_;
 };
 

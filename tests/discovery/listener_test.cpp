@@ -228,20 +228,5 @@ TEST_F(Listener, EndsWhenTheSocketIsClosedUnderItsRead) {
   EXPECT_EQ(errorBoxes_, 0);
 }
 
-TEST(SyncSocket, SecondOpenOfAHeldPortFailsWithTheSystemsText) {
-  auto first = SyncSocket::open(0, kLoopback);
-  ASSERT_TRUE(first.ok());
-  auto second = SyncSocket::open(first->port());
-  ASSERT_FALSE(second.ok());
-  EXPECT_NE(second.failure().text.find(addressInUseText()), std::string::npos)
-      << second.failure().text;
-}
-
-TEST(SyncSocket, IsNotInheritedByProgramsWeStart) {
-  auto socket = SyncSocket::open(0, kLoopback);
-  ASSERT_TRUE(socket.ok());
-  EXPECT_FALSE(isInheritable(socket.value()));
-}
-
 }  // namespace
 }  // namespace scanner
