@@ -5,8 +5,9 @@ driver that one backend's harness provides.
 A driver offers:
   SYSTEM                 "posix" or "windows": which of a text's spellings
                          the program shows (the system's own error texts)
-  SETTLE                 seconds after the end in which an opener that the
-                         run started has surely recorded its start
+  SETTLE                 seconds in which what must not come (a box beside
+                         the error, an opener's start after the end) would
+                         have come: the time the tests give it
   ANSWERS                the answers (see below) the backend's user can
                          give, by box: "progress", "question" and "error"
   start(scenario)        starts the program; the scenario tells a backend
@@ -54,20 +55,22 @@ OPENER_FAILED = 'Error opening browser: '
 
 class Scenario(collections.namedtuple('Scenario', [
         'name', 'group', 'datagrams', 'asked', 'answer', 'opens', 'port_taken', 'opener',
-        'error', 'error_answer', 'after'])):
+        'error', 'error_answer', 'after', 'reading'])):
     """One run: `datagrams` ((payload, source) pairs) sent once the progress
     box shows; the question's message `asked` (None: no question); `answer`
     to the question, or to the progress box when nothing is asked; the URLs
     `opens`; with `port_taken` the sync port held by another socket; with
     `opener` False no URL opener to be found; `error` the error box's text
     per system, answered with `error_answer`; `after`, payloads sent once
-    the program has ended."""
+    the program has ended. A `reading` scenario is about how the system's
+    network code reads datagrams, not about the boxes."""
 
 
 def scenario(name, group, datagrams=(), asked=None, answer='Escape', opens=(),
-             port_taken=False, opener=True, error=None, error_answer='Return', after=()):
+             port_taken=False, opener=True, error=None, error_answer='Return', after=(),
+             reading=False):
     return Scenario(name, group, tuple(datagrams), asked, answer, list(opens), port_taken,
-                    opener, error, error_answer, tuple(after))
+                    opener, error, error_answer, tuple(after), reading)
 
 
 def cut_name(starts_at):
@@ -101,15 +104,16 @@ SCENARIOS = [
              answer='close', after=[b'LN=too late']),
     scenario('only_the_first_of_two_instances_is_asked_about', SCAN_FLOW,
              [(b'LN=first', '127.0.0.5'), (b'LN=second', '127.0.0.6')],
-             question('first', '127.0.0.5'), 'click No'),
+             question('first', '127.0.0.5'), 'click No', reading=True),
     scenario('an_empty_datagram_is_passed_over_and_one_without_a_name_is_asked_about',
              SCAN_FLOW, [(b'', '127.0.0.1'), (b'hello', '127.0.0.1')],
-             question('<unknown>', '127.0.0.1'), 'Escape'),
+             question('<unknown>', '127.0.0.1'), 'Escape', reading=True),
     scenario('a_name_after_the_first_1024_bytes_is_not_read', SCAN_FLOW,
-             [(cut_name(1100), '127.0.0.9')], question('<unknown>', '127.0.0.9'), 'Escape'),
+             [(cut_name(1100), '127.0.0.9')], question('<unknown>', '127.0.0.9'), 'Escape',
+             reading=True),
     scenario('a_name_across_the_1024th_byte_is_cut_there', SCAN_FLOW,
              [(cut_name(1000), '127.0.0.9')], question('n' * (1024 - 1003), '127.0.0.9'),
-             'Escape'),
+             'Escape', reading=True),
     scenario('a_taken_port_is_reported_and_no_scan_starts', FAILURES, port_taken=True,
              error={'posix': LISTENER_FAILED + '.*Address already in use',
                     'windows': LISTENER_FAILED + r'bind udp4 0\.0\.0\.0:38733: .+'}),
@@ -171,6 +175,7 @@ def play(test, driver, s):
         test.assertRegex(visible(shown.message), '^(?:%s)$' % s.error[driver.SYSTEM])
         test.assertEqual(len(shown.buttons), 1, shown.buttons)
         if s.port_taken:
+            time.sleep(driver.SETTLE)  # a progress box that follows the error would show by now
             test.assertFalse(driver.progress_box_shown(), 'a progress box beside the error')
         driver.answer(s.error_answer)
     if holder is not None:
@@ -180,15 +185,18 @@ def play(test, driver, s):
         send_datagram(payload)
     if s.opens:
         wait_until(driver.opened, what='the URL opener to start')
-    time.sleep(driver.SETTLE)  # a second start, or a late one, would be recorded by now
+    if s.datagrams or s.after:
+        time.sleep(driver.SETTLE)  # a second start, or a late one, would be recorded by now
     test.assertEqual(driver.opened(), s.opens)
 
 
-def table(driver_class, group, base):
+def table(driver_class, group, base, reading=True):
     """A test case class, derived from `base`, with one test per scenario of
-    `group` that the driver can play; `driver_class(test)` makes the driver."""
+    `group` that the driver can play; `driver_class(test)` makes the driver.
+    Without `reading`, the reading scenarios are left to another backend
+    built on the same network code."""
     methods = {}
     for s in SCENARIOS:
-        if s.group == group and playable(driver_class, s):
+        if s.group == group and playable(driver_class, s) and (reading or not s.reading):
             methods['test_' + s.name] = (lambda s: lambda self: play(self, driver_class(self), s))(s)
     return type('Scenarios', (base,), methods)

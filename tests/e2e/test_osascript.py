@@ -183,7 +183,10 @@ class Driver:
         return opened_urls(self.test.opener_record)
 
 
-class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, OsascriptTest)):
+# How datagrams are read is the POSIX network code that the GTK build's
+# modules play the reading scenarios on.
+class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, OsascriptTest,
+                                        reading=False)):
     """The scan flow's scenarios shared by every backend (scenarios.py)."""
 
 

@@ -2,8 +2,8 @@
 
 import unittest
 
-import scenarios
 from wine_harness import PATIENCE, Driver, ScannerTest, boxes
+import scenarios  # found through the path wine_harness sets
 
 
 class Failures(ScannerTest):

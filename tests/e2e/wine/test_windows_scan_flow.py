@@ -4,9 +4,9 @@ import os
 import time
 import unittest
 
-import scenarios
 from wine_harness import (PATIENCE, WINDOW_TITLE, Driver, ScannerTest, port_is_free,
                           send_datagram, start_helper, wait_until)
+import scenarios  # found through the path wine_harness sets
 from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
