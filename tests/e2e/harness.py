@@ -617,4 +617,3 @@ class Driver:
 
     def opened(self):
         return opened_urls(self.scanner.record)
-

@@ -274,7 +274,7 @@ class OsascriptScanner(OsascriptTest):
     def wait_for_hint(self, started):
         """The stand-in's announcement of the progress box's hint, which must
         not come before the silence has lasted the build's delay."""
-        [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + 10,
+        [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + PATIENCE,
                             what='the hint in the progress box')
         self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
         self.assertIn('UDP port 38733', hint['text'])
