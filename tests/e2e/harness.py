@@ -16,6 +16,7 @@ import threading
 import time
 import unittest
 
+from scenarios import Shown, opened_urls, visible
 from sync_traffic import (PATIENCE, SYNC_PORT, port_holder, port_is_bound,  # noqa: F401
                           port_is_free, send_datagram, wait_exit, wait_until)
 
@@ -565,3 +566,54 @@ class ScannerTest(unittest.TestCase):
         """The sync port is free and no window of the scanner remains."""
         wait_until(port_is_free, what='port 38733 to be free')
         self.assertEqual(scanner.windows(), [])
+
+
+class Driver:
+    """Plays the shared scenarios (scenarios.py) on the GTK program."""
+
+    SYSTEM = 'posix'
+    SETTLE = 0.3
+    # No close button: the tests run without a window manager.
+    ANSWERS = {'progress': {'Escape', 'click Cancel'},
+               'question': {'Return', 'Escape', 'click Yes', 'click No'},
+               'error': {'Return', 'Escape'}}
+
+    def __init__(self, test):
+        self.test = test
+        self.scanner = self.box = None
+
+    def start(self, scenario):
+        self.scanner = self.test.start(opener=scenario.opener)
+
+    def wait_for_progress(self):
+        self.box = self.scanner.wait_for_progress()
+
+    def progress_box_shown(self):
+        return any('Scanning for Halcyonix...' in box.labels for box in self.scanner.boxes())
+
+    def _shown(self, box, start):
+        """The box as Shown: its message is the label that begins with
+        `start`, its headline the label before it, if any."""
+        labels = [label for label in box.labels if label]
+        at = next(i for i, label in enumerate(labels) if visible(label).startswith(start))
+        return Shown(labels[at - 1] if at > 0 else None, labels[at], box.button_names)
+
+    def wait_for_question(self):
+        self.box = self.scanner.wait_for_question()
+        return self._shown(self.box, 'Discovered instance')
+
+    def wait_for_error(self, start):
+        self.box = self.scanner.wait_for_box(start)
+        return self._shown(self.box, start)
+
+    def answer(self, how):
+        if how.startswith('click '):
+            self.box.click(how[len('click '):])
+        else:
+            self.scanner.press(how)
+
+    def assert_ended_quietly(self):
+        self.test.assert_ended_quietly(self.scanner)
+
+    def opened(self):
+        return opened_urls(self.scanner.record)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # Stands in for the desktop's URL opener: records how it was started as JSON
-# in $OPENER_RECORD, then stays alive for $OPENER_LINGER seconds.
+# in $OPENER_RECORD, adds its arguments as a line to $OPENER_RECORD.calls (one
+# line for each start), then stays alive for $OPENER_LINGER seconds.
 import json
 import os
 import sys
@@ -23,4 +24,6 @@ tmp = os.environ['OPENER_RECORD'] + '.tmp'
 with open(tmp, 'w') as f:
     json.dump(record, f)
 os.rename(tmp, os.environ['OPENER_RECORD'])
+with open(os.environ['OPENER_RECORD'] + '.calls', 'a') as f:
+    f.write(json.dumps(sys.argv[1:]) + '\n')
 time.sleep(float(os.environ.get('OPENER_LINGER', '0')))

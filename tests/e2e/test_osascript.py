@@ -14,8 +14,10 @@ import tempfile
 import time
 import unittest
 
-from sync_traffic import (NOT_CONNECTED_HINT, SYNC_PORT, only_loopback, port_is_free,
-                          process_running, send_datagram, wait_until)
+import scenarios
+from scenarios import Shown, opened_urls
+from sync_traffic import (NOT_CONNECTED_HINT, PATIENCE, SYNC_PORT, only_loopback, port_is_free,
+                          process_running, send_datagram, wait_exit, wait_until)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The program's guard: how long "Yes" is held after the question is key and
@@ -26,7 +28,9 @@ GUARD = 0.5
 HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
 
 
-class OsascriptScanner(unittest.TestCase):
+class OsascriptTest(unittest.TestCase):
+    """Runs the program with the stand-in osascript and a recording URL
+    opener, each in a folder of the test's own."""
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='scanner-osascript-')
@@ -38,13 +42,43 @@ class OsascriptScanner(unittest.TestCase):
         self.opener_record = os.path.join(self.dir, 'opener.json')
         self.env = {'PATH': bin_dir, 'OSASCRIPT_LOG': self.log,
                     'OPENER_RECORD': self.opener_record}
+        self.runs = 0
 
     def start(self, program=None, **env):
+        """The program, started; its standard output and error go to files
+        (see output)."""
+        self.runs += 1
+        out = open(os.path.join(self.dir, 'stdout.%d' % self.runs), 'w+b')
+        err = open(os.path.join(self.dir, 'stderr.%d' % self.runs), 'w+b')
         scanner = subprocess.Popen([program or os.environ['SCANNER_BIN']], env=dict(self.env, **env),
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.addCleanup(lambda: scanner.poll() is None and scanner.kill())
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        scanner.streams = (out, err)
+        self.addCleanup(lambda: (scanner.poll() is None and scanner.kill(), out.close(), err.close()))
         return scanner
+
+    @staticmethod
+    def output(scanner):
+        """What the program wrote to its standard output and error so far."""
+        written = []
+        for stream in scanner.streams:
+            stream.seek(0)
+            written.append(stream.read())
+        return tuple(written)
+
+    def describe(self, scanner):
+        """Whether the program runs, the boxes it asked for, the stand-in's
+        last events, and what the program wrote to standard error."""
+        state = 'running' if scanner.poll() is None else 'ended with %s' % scanner.returncode
+        boxes = [(c['kind'], 'running' if process_running(c['pid']) else 'ended')
+                 for c in self.calls()]
+        events = [e['event'] for e in self.events()][-8:]
+        return 'the scanner is %s, its boxes: %r, the last events: %r, its standard error: %r' % (
+            state, boxes, events, self.output(scanner)[1][-500:])
+
+    def wait_exit(self, scanner, timeout=None):
+        """The program's exit status, once it has ended within `timeout`
+        (PATIENCE when not given); else fails, saying what it showed."""
+        return wait_exit(scanner, lambda: self.describe(scanner), timeout)
 
     def calls(self):
         if not os.path.exists(self.log):
@@ -70,11 +104,97 @@ class OsascriptScanner(unittest.TestCase):
                           what='a %s box' % kind)
 
     def assert_ended_quietly(self, scanner):
-        out, err = scanner.communicate(timeout=10)
-        self.assertEqual((scanner.returncode, out, err), (0, b'', b''))
+        self.assertEqual((self.wait_exit(scanner),) + self.output(scanner), (0, b'', b''))
         wait_until(port_is_free, what='the sync port to be free')
         left = [c for c in self.calls() if process_running(c['pid'])]
         self.assertEqual(left, [], 'box helpers left running')
+
+
+class Driver:
+    """Plays the shared scenarios (scenarios.py) with the stand-in osascript,
+    which plays the user's answers to alerts as the scenario tells it at the
+    start; the progress box is answered while it shows."""
+
+    SYSTEM = 'posix'
+    SETTLE = 0.3
+    # An alert has no close button, and one without a Cancel button takes
+    # no Escape.
+    ANSWERS = {'progress': {'Escape', 'click Cancel', 'close'},
+               'question': {'Return', 'Escape', 'click Yes', 'click No'},
+               'error': {'Return'}}
+    # The stand-in's settings that play each answer to an alert: "Yes" is
+    # clicked once its hold (GUARD) is over.
+    QUESTION = {'Return': {'OSASCRIPT_ANSWER': 'ok'}, 'Escape': {'OSASCRIPT_ANSWER': 'cancel'},
+                'click Yes': {'OSASCRIPT_KEYS': 'click@%g' % (GUARD + 0.3)},
+                'click No': {'OSASCRIPT_KEYS': 'click-no@0.1'}}
+    ERROR = {'Return': {}}
+    PROGRESS = {'click Cancel': 'button', 'Escape': 'escape', 'close': 'close'}
+
+    def __init__(self, test):
+        self.test = test
+        self.scanner = None
+        self.box = None
+
+    def start(self, scenario):
+        env = {}
+        if scenario.error is not None:
+            env.update(self.ERROR[scenario.error_answer])
+        if scenario.asked is not None:
+            env.update(self.QUESTION[scenario.answer])
+        if not scenario.opener:
+            env['PATH'] = os.path.join(self.test.dir, 'no-opener')
+        self.scanner = self.test.start(**env)
+
+    def wait_for_progress(self):
+        self.test.wait_for_call('progress')
+        self.box = 'progress'
+
+    def progress_box_shown(self):
+        return any(c['kind'] == 'progress' for c in self.test.calls())
+
+    def _wait_for_alert(self, buttons, start):
+        def shown():
+            return next((e for e in self.test.events('shown') if e['box'] == 'alert'
+                         and len(e['buttons']) == buttons
+                         and (e['messageText'] + e['informativeText']).startswith(start)), None)
+        alert = wait_until(shown, what='an alert with %d button(s)' % buttons,
+                           describe=lambda: self.test.describe(self.scanner))
+        return alert, [b['title'] for b in alert['buttons']]
+
+    def wait_for_question(self):
+        alert, buttons = self._wait_for_alert(2, '')
+        self.box = 'question'
+        return Shown(alert['messageText'], alert['informativeText'], buttons)
+
+    def wait_for_error(self, start):
+        alert, buttons = self._wait_for_alert(1, start)
+        self.box = 'error'
+        return Shown(None, alert['messageText'] + alert['informativeText'], buttons)
+
+    def answer(self, how):
+        if self.box == 'progress':
+            with open(self.test.log + '.cancel', 'w') as f:
+                f.write(self.PROGRESS[how])
+
+    def assert_ended_quietly(self):
+        self.test.assert_ended_quietly(self.scanner)
+
+    def opened(self):
+        return opened_urls(self.test.opener_record)
+
+
+# How datagrams are read is the POSIX network code that the GTK build's
+# modules play the reading scenarios on.
+class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, OsascriptTest,
+                                        reading=False)):
+    """The scan flow's scenarios shared by every backend (scenarios.py)."""
+
+
+class FailureScenarios(scenarios.table(Driver, scenarios.FAILURES, OsascriptTest)):
+    """The failures' scenarios shared by every backend (scenarios.py)."""
+
+
+class OsascriptScanner(OsascriptTest):
 
     def test_a_broadcast_is_asked_about_and_yes_opens_the_page(self):
         scanner = self.start(OSASCRIPT_ANSWER='ok')
@@ -153,28 +273,10 @@ class OsascriptScanner(unittest.TestCase):
                 else:
                     self.assertIn("'Lab 3'", text)
 
-    def test_no_ends_the_run_without_opening_anything(self):
-        scanner = self.start(OSASCRIPT_ANSWER='cancel')
-        self.wait_for_call('progress')
-        send_datagram(b'LN=Lab 3')
-        self.wait_for_call('question')
-        self.assert_ended_quietly(scanner)
-        self.assertFalse(os.path.exists(self.opener_record))
-        [answered] = self.events('answered')
-        self.assertEqual(answered['button'], 'No')
-        self.assertIn('(-128)', self.events('error')[0]['text'])
-
-    def test_cancelling_the_progress_box_ends_the_run(self):
-        scanner = self.start()
-        self.wait_for_call('progress')
-        open(self.log + '.cancel', 'w').close()
-        self.assert_ended_quietly(scanner)
-        self.assertEqual([c['kind'] for c in self.calls()], ['progress'])
-
     def wait_for_hint(self, started):
         """The stand-in's announcement of the progress box's hint, which must
         not come before the silence has lasted the build's delay."""
-        [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + 10,
+        [hint] = wait_until(lambda: self.events('announcement')[:1], HINT_DELAY + PATIENCE,
                             what='the hint in the progress box')
         self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
         self.assertIn('UDP port 38733', hint['text'])
@@ -207,8 +309,8 @@ class OsascriptScanner(unittest.TestCase):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
             holder.bind(('127.0.0.1', SYNC_PORT))
             scanner = self.start()
-            out, err = scanner.communicate(timeout=10)
-        self.assertEqual((scanner.returncode, err), (0, b''))
+            self.assertEqual(self.wait_exit(scanner), 0)
+        self.assertEqual(self.output(scanner)[1], b'')
         [error] = self.calls()
         self.assertEqual(error['kind'], 'error')
         self.assertRegex(error['argv'][0],
@@ -229,7 +331,7 @@ class OsascriptScanner(unittest.TestCase):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as holder:
             holder.bind(('127.0.0.1', SYNC_PORT))
             scanner = self.start(program)
-            scanner.communicate(timeout=10)
+            self.wait_exit(scanner)
         [error] = self.calls()
         self.assertEqual(error['argv'][1], icon)
         self.assertEqual(self.events('shown')[0]['icon'], icon)
@@ -241,8 +343,9 @@ class OsascriptScanner(unittest.TestCase):
             with self.subTest(how=how):
                 self.forget_calls()
                 scanner = self.start(OSASCRIPT_PROGRESS=how)
-                out, err = scanner.communicate(timeout=10)
-                self.assertEqual((scanner.returncode, out), (2, b''))
+                self.assertEqual(self.wait_exit(scanner), 2)
+                out, err = self.output(scanner)
+                self.assertEqual(out, b'')
                 self.assertIn(text, err)
                 self.assertEqual(err.count(b'\n'), 1, err)
                 self.assertEqual([c['kind'] for c in self.calls()], ['progress'],
@@ -253,13 +356,15 @@ class OsascriptScanner(unittest.TestCase):
         started = time.monotonic()
         scanner = self.start(OSASCRIPT_PROGRESS='stall')
         progress = self.wait_for_call('progress')
-        out, err = scanner.communicate(timeout=40)
+        # The program's own 15 seconds, and the patience of every wait.
+        status = self.wait_exit(scanner, 15 + PATIENCE)
         took = time.monotonic() - started
-        self.assertEqual((scanner.returncode, out), (2, b''))
+        out, err = self.output(scanner)
+        self.assertEqual((status, out), (2, b''))
         self.assertEqual(err, b'halcyonix-scanner: fatal: osascript did not show the progress box '
                               b'within 15 seconds\n')
         self.assertGreaterEqual(took, 15)
-        self.assertLess(took, 25)
+        self.assertLess(took, 15 + PATIENCE / 2)  # the deadline is kept, give or take a busy machine
         self.assertFalse(process_running(progress['pid']))
         wait_until(port_is_free, what='the sync port to be free')
 
@@ -268,7 +373,7 @@ class OsascriptScanner(unittest.TestCase):
         self.addCleanup(lambda: process_running(box['pid']) and os.kill(box['pid'], signal.SIGKILL))
         self.assertTrue(process_running(box['pid']))
         scanner.kill()  # SIGKILL: the scanner cleans nothing up
-        scanner.communicate(timeout=10)
+        self.wait_exit(scanner)
         wait_until(lambda: not process_running(box['pid']),
                    what='the %s box to end with the scanner' % kind)
 

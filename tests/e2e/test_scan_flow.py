@@ -5,16 +5,11 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
-from harness import (APPLICATION_NAME, FSI, HERE, PDI, SCREEN, ScannerTest, blueness,
+import scenarios
+from harness import (APPLICATION_NAME, HERE, SCREEN, Driver, ScannerTest, blueness,
                      send_datagram, wait_until)
-
-
-def shown(text):
-    """The text without the invisible isolation marks around the name."""
-    return text.replace(FSI, '').replace(PDI, '')
 
 
 def window_classes(scanner):
@@ -110,62 +105,6 @@ class ScanFlow(ScannerTest):
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)
 
-    def test_clicking_yes_visits_the_instance(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'LN=Lab 3', source='127.0.0.7')
-        scanner.wait_for_question().click('Yes')
-        self.assert_ended_quietly(scanner)
-        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7'])
-
-    def test_no_and_escape_end_the_run_without_visiting(self):
-        for answer in ('Escape', 'click No'):
-            with self.subTest(answer=answer), self.scanner_for_subtest() as scanner:
-                scanner.wait_for_progress()
-                send_datagram(b'LN=Lab 3')
-                question = scanner.wait_for_question()
-                if answer == 'Escape':
-                    scanner.press('Escape')
-                else:
-                    question.click('No')
-                self.assert_ended_quietly(scanner)
-                time.sleep(0.3)
-                self.assertFalse(scanner.opener_started())
-
-    def test_cancelling_the_progress_box_ends_the_run_at_once(self):
-        for how in ('Escape', 'click Cancel'):
-            with self.subTest(how=how), self.scanner_for_subtest() as scanner:
-                progress = scanner.wait_for_progress()
-                if how == 'Escape':
-                    scanner.press('Escape')
-                else:
-                    progress.click('Cancel')
-                self.assert_ended_quietly(scanner)
-                send_datagram(b'LN=too late')
-                self.assertFalse(scanner.opener_started())
-
-    def test_only_the_first_of_two_instances_is_asked_about(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'LN=first', source='127.0.0.5')
-        send_datagram(b'LN=second', source='127.0.0.6')
-        question = scanner.wait_for_question()
-        self.assertTrue(any("'first' at 127.0.0.5" in label
-                            for label in question.labels), question.labels)
-        question.click('No')
-        self.assert_ended_quietly(scanner)
-
-    def test_a_payload_without_a_name_is_still_a_discovery(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'')  # an empty datagram is passed over
-        send_datagram(b'hello')
-        question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '<unknown>' at 127.0.0.1. "
-                      'Would you like to visit it now?', [shown(l) for l in question.labels])
-        scanner.press('Escape')
-        self.assert_ended_quietly(scanner)
-
     def test_a_name_of_1021_bytes_wraps_and_the_buttons_stay_on_screen(self):
         scanner = self.start()
         scanner.wait_for_progress()
@@ -179,6 +118,10 @@ class ScanFlow(ScannerTest):
                                                                  width, height))
         scanner.press('Return')
         self.assert_ended_quietly(scanner)
+
+
+class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, ScannerTest)):
+    """The scan flow's scenarios shared by every backend (scenarios.py)."""
 
 
 if __name__ == '__main__':

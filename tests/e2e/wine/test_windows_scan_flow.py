@@ -4,8 +4,9 @@ import os
 import time
 import unittest
 
-from wine_harness import (PATIENCE, WINDOW_TITLE, ScannerTest, boxes, port_is_free,
+from wine_harness import (PATIENCE, WINDOW_TITLE, Driver, ScannerTest, port_is_free,
                           send_datagram, start_helper, wait_until)
+import scenarios  # found through the path wine_harness sets
 from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
@@ -58,83 +59,6 @@ class ScanFlow(ScannerTest):
         self.assertTrue(0 <= x and x + width <= 1280 and 0 <= y and y + height <= 800, box.rect)
         self.assertLessEqual(abs(2 * x + width - 1280), 2, box.rect)
         self.assertLessEqual(abs(2 * y + height - 800), 2, box.rect)
-
-    def test_clicking_yes_visits_the_instance(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'LN=Lab 3', source='127.0.0.7')
-        scanner.wait_for_question().click('Yes')
-        self.assert_ended_quietly(scanner)
-        self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.7/'])
-
-    def test_no_escape_and_the_close_button_end_the_run_without_visiting(self):
-        for answer in ('escape', 'click No', 'close'):
-            with self.subTest(answer=answer), self.scanner_for_subtest() as scanner:
-                scanner.wait_for_progress()
-                send_datagram(b'LN=Lab 3')
-                question = scanner.wait_for_question()
-                if answer == 'escape':
-                    question.press('escape')
-                elif answer == 'close':
-                    question.close()
-                else:
-                    question.click('No')
-                self.assert_ended_quietly(scanner)
-                time.sleep(0.5)
-                self.assertFalse(scanner.opener_started())
-
-    def test_cancelling_the_progress_box_ends_the_run_at_once(self):
-        for how in ('escape', 'click Cancel', 'close'):
-            with self.subTest(how=how), self.scanner_for_subtest() as scanner:
-                progress = scanner.wait_for_progress()
-                if how == 'escape':
-                    progress.press('escape')
-                elif how == 'close':
-                    progress.close()
-                else:
-                    progress.click('Cancel')
-                self.assert_ended_quietly(scanner)
-                send_datagram(b'LN=too late')
-                self.assertFalse(scanner.opener_started())
-
-    def test_only_the_first_of_two_instances_is_asked_about(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'LN=first', source='127.0.0.5')
-        send_datagram(b'LN=second', source='127.0.0.6')
-        question = scanner.wait_for_question()
-        self.assertIn("Discovered instance 'first' at 127.0.0.5%s" % QUESTION_END,
-                      question.labels)
-        time.sleep(0.5)
-        self.assertEqual(len(boxes()), 1)
-        question.click('No')
-        self.assert_ended_quietly(scanner)
-
-    def test_a_payload_without_a_name_is_still_a_discovery(self):
-        scanner = self.start()
-        scanner.wait_for_progress()
-        send_datagram(b'')  # an empty datagram is passed over
-        send_datagram(b'hello')
-        question = scanner.wait_for_question()
-        self.assertIn("Discovered instance '<unknown>' at 127.0.0.1%s" % QUESTION_END,
-                      question.labels)
-        question.press('escape')
-        self.assert_ended_quietly(scanner)
-
-    def test_long_datagrams_are_cut_at_1024_bytes_and_parsed(self):
-        cases = {'name after the cut': (1100, '<unknown>'),
-                 'name across the cut': (1000, 'n' * (1024 - 1003))}
-        for what, (starts_at, name) in cases.items():
-            with self.subTest(what), self.scanner_for_subtest() as scanner:
-                scanner.wait_for_progress()
-                payload = b'p' * (starts_at - 1) + b'\nLN='
-                payload += b'n' * (1500 - len(payload))
-                send_datagram(payload, source='127.0.0.9')
-                question = scanner.wait_for_question()
-                self.assertIn("Discovered instance '%s' at 127.0.0.9%s"
-                              % (name, QUESTION_END), question.labels)
-                question.press('escape')
-                self.assert_ended_quietly(scanner)
 
     def test_a_name_of_1021_bytes_keeps_the_box_and_its_buttons_on_screen(self):
         scanner = self.start()
@@ -256,8 +180,8 @@ class ScanFlow(ScannerTest):
                 self.assert_ended_quietly(scanner)
 
 
-if __name__ == '__main__':
-    unittest.main()
+class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, ScannerTest)):
+    """The scan flow's scenarios shared by every backend (scenarios.py)."""
 
 
 class SilenceHint(ScannerTest):
@@ -295,3 +219,7 @@ class SilenceHint(ScannerTest):
         scanner = self.start()
         self.wait_for_hint(scanner, started).press('escape')
         self.assert_ended_quietly(scanner)
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -14,6 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from scenarios import Shown, opened_urls  # noqa: E402
 from sync_traffic import (PATIENCE, SYNC_PORT, port_is_free, send_datagram,  # noqa: E402,F401
                           wait_exit, wait_until)
 
@@ -256,3 +257,67 @@ class ScannerTest(unittest.TestCase):
         """The sync port is free and no box of a scanner remains."""
         wait_until(port_is_free, what='port 38733 to be free')
         self.assertEqual(boxes(), [])
+
+
+HTTP_CLASS = r'HKLM\Software\Classes\http'
+
+
+def remove_the_http_handler(test):
+    """No program for http until the test's end: the shell's "open" of a URL
+    fails, as on a Windows without a browser."""
+    backup = os.path.join(tempfile.mkdtemp(prefix='scanner-wine-e2e-'), 'http.reg')
+    wine('reg', 'export', HTTP_CLASS, backup, '/y', capture_output=True, check=True)
+    test.addCleanup(lambda: (wine('reg', 'import', backup, capture_output=True, check=True),
+                             shutil.rmtree(os.path.dirname(backup), ignore_errors=True)))
+    wine('reg', 'delete', HTTP_CLASS, '/f', capture_output=True, check=True)
+
+
+class Driver:
+    """Plays the shared scenarios (scenarios.py) on the Windows program."""
+
+    SYSTEM = 'windows'
+    SETTLE = 0.5  # winebrowser starts the opener after the program has ended
+    ANSWERS = {'progress': {'Escape', 'click Cancel', 'close'},
+               'question': {'Return', 'Escape', 'click Yes', 'click No', 'close'},
+               'error': {'Return', 'Escape', 'close'}}
+
+    def __init__(self, test):
+        self.test = test
+        self.scanner = self.box = None
+
+    def start(self, scenario):
+        if not scenario.opener:
+            remove_the_http_handler(self.test)
+        self.scanner = self.test.start()
+
+    def wait_for_progress(self):
+        self.box = self.scanner.wait_for_progress()
+
+    def progress_box_shown(self):
+        return any('Scanning for Halcyonix...' in box.labels for box in boxes())
+
+    def wait_for_question(self):
+        self.box = self.scanner.wait_for_question()
+        *headline, message = self.box.labels
+        return Shown(headline[0] if headline else None, message, self.box.buttons)
+
+    def wait_for_error(self, start):
+        self.box = self.scanner.wait_for_box(start)
+        return Shown(None, self.box.labels[-1], self.box.buttons)
+
+    def answer(self, how):
+        if how.startswith('click '):
+            self.box.click(how[len('click '):])
+        elif how == 'close':
+            self.box.close()
+        else:
+            self.box.press(how.lower())
+
+    def assert_ended_quietly(self):
+        self.test.assert_ended_quietly(self.scanner)
+
+    def opened(self):
+        # Wine's winebrowser adds the "/" of an empty path; the program asks
+        # for http://address.
+        return [url[:-1] if url.count('/') == 3 and url.endswith('/') else url
+                for url in opened_urls(self.scanner.record)]
