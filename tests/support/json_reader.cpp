@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "text/utf8.h"
+
 namespace scanner::test_support {
 
 namespace {
@@ -10,24 +12,6 @@ namespace {
 const std::string kNoText;
 const Json::Items kNoItems;
 const Json kNull;
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // A recursive-descent reader over `text`; each routine leaves `at` after
 // what it read, or returns nothing.
@@ -157,7 +141,7 @@ class Reader {
             if (!low || *low < 0xDC00 || *low >= 0xE000) return std::nullopt;
             *c = 0x10000 + ((*c - 0xD800) << 10) + (*low - 0xDC00);
           }
-          appendUtf8(out, *c);
+          text::appendUtf8(out, *c);
           break;
         }
         default: return std::nullopt;
