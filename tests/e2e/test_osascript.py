@@ -28,6 +28,15 @@ GUARD = 0.5
 HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
 
 
+def json_lines(path):
+    """The records the stand-in has written whole to `path` so far: it may be
+    writing the next line as this reads, which is left for the next look."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [json.loads(line) for line in f if line.endswith('\n')]
+
+
 class OsascriptTest(unittest.TestCase):
     """Runs the program with the stand-in osascript and a recording URL
     opener, each in a folder of the test's own."""
@@ -81,16 +90,10 @@ class OsascriptTest(unittest.TestCase):
         return wait_exit(scanner, lambda: self.describe(scanner), timeout)
 
     def calls(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [json.loads(line) for line in f]
+        return json_lines(self.log)
 
     def events(self, event=None):
-        if not os.path.exists(self.log + '.events'):
-            return []
-        with open(self.log + '.events') as f:
-            found = [json.loads(line) for line in f]
+        found = json_lines(self.log + '.events')
         return [e for e in found if event is None or e['event'] == event]
 
     def forget_calls(self, *others):
