@@ -1,12 +1,28 @@
 #include "dialogs/yes_guard_rule.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 namespace scanner::dialogs {
 
-void YesGuardRule::activated(Clock::time_point now) {
+using Clock = YesGuardRule::Clock;
+
+void YesGuardRule::checkInvariants() const {
+  // Once active, "Yes" is held for at least the delay after the activation.
+  assert(!active_ || readyAt_ >= activatedAt_ + delay_);
+  // A physical key is kept away once at most.
+  for (auto key = keptAway_.begin(); key != keptAway_.end(); ++key) {
+    assert(std::none_of(key + 1, keptAway_.end(),
+                        [&](const KeptKey& other) { return other.code == key->code; }));
+  }
+}
+
+void YesGuardRule::activated(Clock::time_point made) {
   active_ = true;
-  restart(now);
+  activatedAt_ = made;
+  readyAt_ = made + delay_;
+  checkInvariants();
 }
 
 void YesGuardRule::deactivated() {
@@ -14,9 +30,15 @@ void YesGuardRule::deactivated() {
   // Keys released in another window are released here too; one still down
   // when the box comes back repeats into a held box and is kept away again.
   keptAway_.clear();
+  checkInvariants();
 }
 
-bool YesGuardRule::held(Clock::time_point now) const { return !active_ || now < readyAt_; }
+void YesGuardRule::restart(Clock::time_point made) { readyAt_ = std::max(readyAt_, made + delay_); }
+
+YesGuardRule::Shown YesGuardRule::shown(Clock::time_point now) const {
+  if (!active_ || now < readyAt_) return Shown::held;
+  return typedAhead_ ? Shown::typedAhead : Shown::ready;
+}
 
 std::optional<std::chrono::milliseconds> YesGuardRule::askAgainIn(Clock::time_point now) const {
   if (!active_ || now >= readyAt_) return std::nullopt;
@@ -30,43 +52,80 @@ const YesGuardRule::KeptKey* YesGuardRule::keptAway(int code) const {
   return kept != keptAway_.end() ? &*kept : nullptr;
 }
 
+void YesGuardRule::keepAway(int code, bool holdsYes) {
+  forget(code);
+  keptAway_.push_back({code, holdsYes});
+}
+
 void YesGuardRule::forget(int code) {
   std::erase_if(keptAway_, [code](const KeptKey& key) { return key.code == code; });
 }
 
-bool YesGuardRule::key(Key kind, int code, Stroke stroke, Clock::time_point now) {
-  const bool wasHeld = held(now);
-  if (wasHeld) restart(now);
-  if (kind == Key::dismiss || kind == Key::modifier) return true;
-  // A new press of a key kept away: it was released where the box did not see it.
-  if (stroke == Stroke::press) forget(code);
-  if (const KeptKey* kept = keptAway(code)) {
-    // "Yes" stays held while a key that held it is down, and for the delay after.
-    if (kept->holdsYes) restart(now);
-    if (stroke == Stroke::release) forget(code);
-    return false;
+bool YesGuardRule::key(Key kind, int code, Stroke stroke, Clock::time_point made, Focus focus) {
+  const bool wasHeld = held(made);
+  if (wasHeld) restart(made);
+  bool reaches = false;
+  if (kind == Key::dismiss || kind == Key::modifier) {
+    reaches = true;
+  } else {
+    // A new press of a key kept away: it was released where the box did not see it.
+    if (stroke == Stroke::press) forget(code);
+    if (const KeptKey* kept = keptAway(code)) {
+      // "Yes" stays held while a key that held it is down, and for the delay after.
+      if (kept->holdsYes) restart(made);
+      if (stroke == Stroke::release) forget(code);
+    } else if (stroke == Stroke::release) {
+      reaches = true;
+    } else if (wasHeld) {
+      typedAhead_ = true;
+      keepAway(code, true);
+    } else {
+      switch (kind) {
+        case Key::accessYes:
+        case Key::tab:
+          reaches = true;
+          break;
+        case Key::answer:
+          // Without a focused button, only the default that a ready box shows.
+          reaches = focus != Focus::none || !typedAhead_;
+          break;
+        case Key::arrow:
+          // It moves the focus between the buttons, not onto one.
+          reaches = focus != Focus::none;
+          break;
+        default:
+          // Typing at a box that is not held: for another window.
+          typedAhead_ = true;
+          restart(made);
+          break;
+      }
+      if (!reaches) keepAway(code, kind == Key::other);
+    }
   }
-  if (stroke == Stroke::release) return true;
-  if (wasHeld) {
-    typedInto_ = true;
-    keptAway_.push_back({code, true});
-    return false;
-  }
-  switch (kind) {
-    case Key::navigation:
-      typedInto_ = false;
-      return true;
-    case Key::answer:
-      if (!typedInto_) return true;
-      // Kept away, and "Yes" stays ready for a click.
-      keptAway_.push_back({code, false});
-      return false;
-    default:
-      typedInto_ = true;
-      restart(now);
-      keptAway_.push_back({code, true});
-      return false;
-  }
+  checkInvariants();
+  return reaches;
+}
+
+bool YesGuardRule::press(Target target, Pointer pointer, Clock::time_point made) {
+  if (target == Target::no) return true;
+  const bool wasHeld = held(made);
+  const bool deliberate = pointer == Pointer::touch || pointerMoved_;
+  if (target == Target::yes && !wasHeld && deliberate) return true;
+  if (wasHeld) typedAhead_ = true;
+  restart(made);
+  checkInvariants();
+  return false;
+}
+
+Clock::time_point madeAt(std::uint32_t eventMs, std::uint32_t anchorMs, Clock::time_point anchor,
+                         Clock::time_point now) {
+  // The clock wraps: the nearer of the two readings of the difference.
+  const auto difference = static_cast<std::int32_t>(eventMs - anchorMs);
+  return std::min(now, anchor + std::chrono::milliseconds(difference));
+}
+
+Clock::time_point madeAtAfterStall(Clock::time_point now, Clock::time_point lastFree) {
+  return now - lastFree > kLongestUnnoticedStall ? lastFree : now;
 }
 
 }  // namespace scanner::dialogs

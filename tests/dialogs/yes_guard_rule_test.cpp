@@ -3,189 +3,353 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "support/json_reader.h"
+#include "yes_guard_cases.h"
 
 namespace scanner::dialogs {
 namespace {
 
+using Clock = YesGuardRule::Clock;
 using Key = YesGuardRule::Key;
 using Stroke = YesGuardRule::Stroke;
+using Focus = YesGuardRule::Focus;
+using Shown = YesGuardRule::Shown;
+using Target = YesGuardRule::Target;
+using Pointer = YesGuardRule::Pointer;
+using std::chrono::milliseconds;
+using test_support::Json;
 
-// One thing the box hears, `ms` after the start, and what the rule says.
-enum class Do { activate, deactivate, press, repeat, release, isHeld };
-struct Step {
-  int ms;
-  Do what;
-  char key = 0;         // 'R' Return, ' ' space, 'T' Tab, 'E' Escape, 'S' Shift, letters
-  bool expect = false;  // keys: whether it reaches the box; isHeld: whether Yes is held
-};
+const Clock::time_point kStart = Clock::time_point{} + std::chrono::hours(1);
 
-struct GuardCase {
-  const char* what;
-  std::vector<Step> steps;
-};
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.what; }
-
-Key kindOf(char key) {
-  switch (key) {
-    case 'R':
-    case ' ':
-      return Key::answer;
-    case 'T':
-      return Key::navigation;
-    case 'E':
-      return Key::dismiss;
-    case 'S':
-      return Key::modifier;
-    default:
-      return Key::other;
-  }
+// The keys the table names, as a backend classes them; each its own code.
+const std::map<std::string, Key>& keysByName() {
+  static const std::map<std::string, Key> keys = {
+      {"Return", Key::answer}, {"space", Key::answer},   {"Alt+Y", Key::accessYes},
+      {"Tab", Key::tab},       {"Up", Key::arrow},       {"Down", Key::arrow},
+      {"Left", Key::arrow},    {"Right", Key::arrow},    {"Escape", Key::dismiss},
+      {"Alt+N", Key::dismiss}, {"Shift", Key::modifier},
+  };
+  return keys;
 }
 
-class YesGuardRules : public testing::TestWithParam<GuardCase> {};
+Key kindOf(const std::string& name) {
+  const auto found = keysByName().find(name);
+  return found != keysByName().end() ? found->second : Key::other;
+}
 
-TEST_P(YesGuardRules, Hold) {
-  const auto start = YesGuardRule::Clock::time_point{} + std::chrono::hours(1);
-  YesGuardRule rule(std::chrono::milliseconds(500));
-  for (const Step& step : GetParam().steps) {
-    const auto now = start + std::chrono::milliseconds(step.ms);
-    SCOPED_TRACE(testing::Message() << "at " << step.ms << " ms, key '" << step.key << "'");
-    switch (step.what) {
-      case Do::activate:
-        rule.activated(now);
-        break;
-      case Do::deactivate:
-        rule.deactivated();
-        break;
-      case Do::isHeld:
-        EXPECT_EQ(rule.held(now), step.expect);
-        break;
-      default: {
-        const Stroke stroke = step.what == Do::press    ? Stroke::press
-                              : step.what == Do::repeat ? Stroke::repeat
-                                                        : Stroke::release;
-        EXPECT_EQ(rule.key(kindOf(step.key), step.key, stroke, now), step.expect);
-      }
+int codeOf(const std::string& name) {
+  int code = 0;
+  for (const char c : name) code = code * 131 + static_cast<unsigned char>(c);
+  return code;
+}
+
+const char* nameOf(Shown shown) {
+  switch (shown) {
+    case Shown::held:
+      return "held";
+    case Shown::typedAhead:
+      return "typedAhead";
+    case Shown::ready:
+      return "ready";
+  }
+  return "?";
+}
+
+// The focus a step names, or the one the box shows: Yes in a ready box.
+Focus focusOf(const Json& step, Shown shown) {
+  const std::string& focus = step["focus"].text();
+  if (focus == "yes") return Focus::yes;
+  if (focus == "no") return Focus::no;
+  if (focus == "none") return Focus::none;
+  return shown == Shown::ready ? Focus::yes : Focus::none;
+}
+
+Target targetOf(const std::string& on) {
+  if (on == "yes") return Target::yes;
+  if (on == "no") return Target::no;
+  return Target::elsewhere;
+}
+
+std::vector<Json> tableCases() {
+  const auto table = test_support::parseJson(kYesGuardCases);
+  if (!table) return {};
+  return (*table)["cases"].items();
+}
+
+class YesGuardTable : public testing::TestWithParam<Json> {};
+
+TEST_P(YesGuardTable, EachActIsJudgedAsTheTableSays) {
+  const auto table = test_support::parseJson(kYesGuardCases);
+  ASSERT_TRUE(table.has_value());
+  YesGuardRule rule(milliseconds(static_cast<int>((*table)["delay"].number())));
+  for (const Json& step : GetParam()["steps"].items()) {
+    const auto at = kStart + milliseconds(static_cast<int>(step["at"].number()));
+    const std::string& what = step["do"].text();
+    const std::string& key = step["key"].text();
+    SCOPED_TRACE(testing::Message() << "at " << step["at"].number() << " ms: " << what << " "
+                                    << key << step["on"].text());
+    const bool expectReaches = step["expect"].text() == "reaches";
+    if (what == "activate") {
+      rule.activated(at);
+    } else if (what == "deactivate") {
+      rule.deactivated();
+    } else if (what == "check") {
+      EXPECT_EQ(nameOf(rule.shown(at)), step["shown"].text());
+    } else if (what == "move") {
+      rule.pointerMoved();
+    } else if (what == "click") {
+      const Pointer pointer = step["pointer"].text() == "touch" ? Pointer::touch : Pointer::mouse;
+      EXPECT_EQ(rule.press(targetOf(step["on"].text()), pointer, at), expectReaches);
+    } else {
+      const Stroke stroke = what == "press"    ? Stroke::press
+                            : what == "repeat" ? Stroke::repeat
+                                               : Stroke::release;
+      ASSERT_TRUE(what == "press" || what == "repeat" || what == "release");
+      EXPECT_EQ(rule.key(kindOf(key), codeOf(key), stroke, at, focusOf(step, rule.shown(at))),
+                expectReaches);
     }
   }
 }
 
-constexpr bool kReaches = true;
-constexpr bool kKeptAway = false;
-constexpr bool kHeld = true;
-constexpr bool kReady = false;
+std::string nameOfCase(const testing::TestParamInfo<Json>& info) {
+  std::string name;
+  for (const char c : info.param["what"].text()) {
+    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  }
+  return name;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, YesGuardRules,
-    testing::Values(
-        GuardCase{"never_active_never_ready",
-                  {{0, Do::isHeld, 0, kHeld}, {60000, Do::isHeld, 0, kHeld}}},
-        GuardCase{"ready_once_the_delay_after_activation_has_passed",
-                  {{0, Do::activate},
-                   {499, Do::isHeld, 0, kHeld},
-                   {500, Do::isHeld, 0, kReady},
-                   {600, Do::press, 'R', kReaches}}},
-        GuardCase{"typing_while_held_restarts_the_hold",
-                  {{0, Do::activate},
-                   {100, Do::press, 'h', kKeptAway},
-                   {150, Do::release, 'h', kKeptAway},
-                   {400, Do::press, 'e', kKeptAway},
-                   {450, Do::release, 'e', kKeptAway},
-                   {949, Do::isHeld, 0, kHeld},
-                   {950, Do::isHeld, 0, kReady}}},
-        GuardCase{"return_after_typing_waits_for_tab",
-                  {{0, Do::activate},
-                   {100, Do::press, 'h', kKeptAway},
-                   {150, Do::release, 'h', kKeptAway},
-                   {700, Do::press, 'R', kKeptAway},
-                   {750, Do::release, 'R', kKeptAway},
-                   {800, Do::press, ' ', kKeptAway},
-                   {850, Do::release, ' ', kKeptAway},
-                   {900, Do::isHeld, 0, kReady},
-                   {900, Do::press, 'T', kReaches},
-                   {950, Do::release, 'T', kReaches},
-                   {1000, Do::press, 'R', kReaches}}},
-        GuardCase{"tab_while_held_is_no_deliberate_step",
-                  {{0, Do::activate},
-                   {100, Do::press, 'T', kKeptAway},
-                   {150, Do::release, 'T', kKeptAway},
-                   {700, Do::isHeld, 0, kReady},
-                   {700, Do::press, 'R', kKeptAway}}},
-        GuardCase{"return_held_down_from_within_the_hold_never_answers",
-                  {{0, Do::activate},
-                   {200, Do::press, 'R', kKeptAway},
-                   {500, Do::repeat, 'R', kKeptAway},
-                   {800, Do::repeat, 'R', kKeptAway},
-                   {1100, Do::repeat, 'R', kKeptAway},
-                   {1100, Do::isHeld, 0, kHeld},
-                   {1200, Do::release, 'R', kKeptAway},
-                   {1699, Do::isHeld, 0, kHeld},
-                   {1700, Do::isHeld, 0, kReady},
-                   {1800, Do::press, 'R', kKeptAway}}},
-        GuardCase{"a_late_repeat_of_a_key_pressed_within_the_hold_holds_yes_again",
-                  {{0, Do::activate},
-                   {100, Do::press, ' ', kKeptAway},
-                   {800, Do::isHeld, 0, kReady},
-                   {800, Do::repeat, ' ', kKeptAway},
-                   {800, Do::isHeld, 0, kHeld},
-                   {900, Do::release, ' ', kKeptAway},
-                   {1399, Do::isHeld, 0, kHeld},
-                   {1400, Do::isHeld, 0, kReady},
-                   {1400, Do::press, ' ', kKeptAway}}},
-        GuardCase{"escape_and_modifiers_always_reach",
-                  {{0, Do::activate},
-                   {100, Do::press, 'S', kReaches},
-                   {120, Do::press, 'E', kReaches},
-                   {130, Do::release, 'E', kReaches},
-                   {140, Do::release, 'S', kReaches},
-                   {639, Do::isHeld, 0, kHeld}}},
-        GuardCase{"held_while_inactive_and_again_after_reactivation",
-                  {{0, Do::activate},
-                   {600, Do::isHeld, 0, kReady},
-                   {700, Do::deactivate},
-                   {800, Do::isHeld, 0, kHeld},
-                   {1000, Do::activate},
-                   {1499, Do::isHeld, 0, kHeld},
-                   {1500, Do::isHeld, 0, kReady},
-                   {1500, Do::press, 'R', kReaches}}},
-        GuardCase{"typing_at_a_ready_box_holds_yes_again",
-                  {{0, Do::activate},
-                   {600, Do::press, 'a', kKeptAway},
-                   {650, Do::release, 'a', kKeptAway},
-                   {1149, Do::isHeld, 0, kHeld},
-                   {1150, Do::isHeld, 0, kReady},
-                   {1200, Do::press, 'R', kKeptAway}}},
-        GuardCase{"a_key_released_in_another_window_is_not_kept_away_for_good",
-                  {{0, Do::activate},
-                   {100, Do::press, 'T', kKeptAway},
-                   {200, Do::deactivate},
-                   {300, Do::activate},
-                   {900, Do::repeat, 'T', kReaches},
-                   {1000, Do::press, 'R', kReaches}}},
-        GuardCase{"a_release_of_a_key_pressed_elsewhere_only_restarts_the_hold",
-                  {{0, Do::activate},
-                   {300, Do::release, 'S', kReaches},
-                   {300, Do::release, 'a', kReaches},
-                   {799, Do::isHeld, 0, kHeld},
-                   {800, Do::isHeld, 0, kReady},
-                   {850, Do::press, 'R', kReaches}}},
-        GuardCase{"a_new_press_of_a_key_kept_away_is_judged_afresh",
-                  {{0, Do::activate},
-                   {100, Do::press, 'T', kKeptAway},
-                   {700, Do::press, 'T', kReaches},
-                   {750, Do::press, 'R', kReaches}}}));
+INSTANTIATE_TEST_SUITE_P(SharedTable, YesGuardTable, testing::ValuesIn(tableCases()), nameOfCase);
+
+TEST(YesGuardTable, HoldsTheRowsThatMatter) {
+  const auto table = test_support::parseJson(kYesGuardCases);
+  ASSERT_TRUE(table.has_value());
+  std::vector<std::string> names;
+  for (const Json& c : (*table)["cases"].items()) names.push_back(c["what"].text());
+  for (const char* row :
+       {"ready 500 ms after the activation, not 499",
+        "Return typed ahead, then Return, space and Alt+Y: only Alt+Y answers",
+        "typed ahead, Tab puts the focus on a button, and Return presses the focused one",
+        "l, s and Return while held, then arrows that move no focus: Return and space answer "
+        "nothing",
+        "two clicks where Cancel was, without moving the pointer, answer nothing",
+        "a touch on Yes needs no move, only the end of the hold"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), row), names.end()) << row;
+  }
+}
 
 TEST(YesGuardRule, AsksAgainWhenTheHoldEndsAndOnlyWhileActive) {
-  using std::chrono::milliseconds;
-  const auto start = YesGuardRule::Clock::time_point{} + std::chrono::hours(1);
   YesGuardRule rule(milliseconds(500));
-  EXPECT_EQ(rule.askAgainIn(start), std::nullopt);
-  rule.activated(start);
-  EXPECT_EQ(rule.askAgainIn(start + std::chrono::microseconds(100500)), milliseconds(401));
-  EXPECT_EQ(rule.askAgainIn(start + milliseconds(500)), std::nullopt);
+  EXPECT_EQ(rule.askAgainIn(kStart), std::nullopt);
+  rule.activated(kStart);
+  EXPECT_EQ(rule.askAgainIn(kStart + std::chrono::microseconds(100500)), milliseconds(401));
+  EXPECT_EQ(rule.askAgainIn(kStart + milliseconds(500)), std::nullopt);
   rule.deactivated();
-  EXPECT_EQ(rule.askAgainIn(start + milliseconds(100)), std::nullopt);
+  EXPECT_EQ(rule.askAgainIn(kStart + milliseconds(100)), std::nullopt);
+}
+
+TEST(EventTimes, AreTakenOnTheEventClockAcrossItsWrap) {
+  struct Case {
+    std::uint32_t eventMs, anchorMs;
+    int expectedMs;  // from the anchor
+  };
+  for (const Case& c : {Case{1100, 1000, 100}, Case{900, 1000, -100}, Case{5, 0xFFFFFFF0u, 21},
+                        Case{0xFFFFFFF0u, 5, -21}}) {
+    const auto now = kStart + milliseconds(10000);
+    EXPECT_EQ(madeAt(c.eventMs, c.anchorMs, kStart, now), kStart + milliseconds(c.expectedMs))
+        << c.eventMs << " against " << c.anchorMs;
+  }
+  // Never later than it was handled.
+  EXPECT_EQ(madeAt(5000, 0, kStart, kStart + milliseconds(20)), kStart + milliseconds(20));
+}
+
+TEST(EventTimes, AKeyHandledAfterAStallCountsAsMadeAsItBegan) {
+  struct Case {
+    int lastFreeMs, handledMs, madeMs;
+  };
+  for (const Case& c : {Case{0, 100, 100}, Case{0, 101, 0}, Case{50, 2050, 50}, Case{1000, 1020, 1020}}) {
+    EXPECT_EQ(madeAtAfterStall(kStart + milliseconds(c.handledMs), kStart + milliseconds(c.lastFreeMs)),
+              kStart + milliseconds(c.madeMs))
+        << "free at " << c.lastFreeMs << ", handled at " << c.handledMs;
+  }
+}
+
+// Random timelines against a model of a box that shows "Yes" as the rule
+// says (the focus on it when ready, on nothing when held or typed ahead) and
+// moves the focus as a dialog does; each checked against the promises:
+// - nothing made while inactive, or within the delay after the activation
+//   or after a key or press made while held, answers "Yes";
+// - every deliberate act (Alt+Y, a click on "Yes" after a move, a touch, and
+//   Return on a focused button) made the delay after every earlier event of
+//   the box, with no key down, reaches it;
+// - Return and space reach the box only when it shows a focused button or a
+//   default, and press that button; arrows only when a button has the focus.
+class Timeline {
+ public:
+  explicit Timeline(unsigned seed) : random_(seed) {}
+
+  void run(int events) {
+    for (int i = 0; i < events && !ended_ && !testing::Test::HasFailure(); ++i) step();
+  }
+
+ private:
+  int pick(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+
+  void step() {
+    static constexpr int kGaps[] = {0, 30, 120, 480, 499, 500, 501, 800, 1500};
+    now_ += milliseconds(kGaps[pick(9)] + pick(3));
+    show();
+    // Judged before the event itself counts.
+    wasHeld_ = !active_ || now_ < heldUntil_;
+    quiet_ = active_ && down_.empty() && now_ >= activatedAt_ + kDelay && now_ >= lastEvent_ + kDelay;
+    const int what = pick(20);
+    if (what == 0) {
+      log("activate");
+      rule_.activated(now_);
+      active_ = true;
+      activatedAt_ = now_;
+      heldUntil_ = now_ + kDelay;
+    } else if (what == 1) {
+      log("deactivate");
+      rule_.deactivated();
+      active_ = false;
+      down_.clear();
+    } else if (what == 2) {
+      log("move");
+      rule_.pointerMoved();
+      moved_ = true;
+    } else if (what <= 5) {
+      click(static_cast<Target>(pick(3)), pick(4) == 0 ? Pointer::touch : Pointer::mouse);
+    } else {
+      static const char* const kNames[] = {"Return", "space", "Alt+Y", "Tab",   "Up",
+                                           "Right",  "Escape", "Shift", "a",    "y"};
+      const std::string name = kNames[pick(10)];
+      const bool isDown = down_.count(name) != 0;
+      key(name, !isDown ? Stroke::press : pick(2) == 0 ? Stroke::repeat : Stroke::release);
+    }
+    show();
+  }
+
+  // The box shows "Yes" as the rule says now, and focuses as it shows.
+  void show() {
+    const Shown shown = rule_.shown(now_);
+    if (shown != shown_) focus_ = shown == Shown::ready ? Focus::yes : Focus::none;
+    shown_ = shown;
+  }
+
+  void counted() {
+    lastEvent_ = now_;
+    if (wasHeld_) heldUntil_ = std::max(heldUntil_, now_ + kDelay);
+  }
+
+  void key(const std::string& name, Stroke stroke) {
+    log(name + (stroke == Stroke::press ? " press" : stroke == Stroke::repeat ? " repeat" : " release"));
+    const Key kind = kindOf(name);
+    const Focus focus = focus_;
+    const bool reaches = rule_.key(kind, codeOf(name), stroke, now_, focus);
+    counted();
+    if (stroke == Stroke::release) {
+      down_.erase(name);
+    } else {
+      down_.insert(name);
+    }
+    if (!reaches) {
+      if (stroke == Stroke::press && quiet_) {
+        EXPECT_NE(kind, Key::accessYes) << "a deliberate Alt+Y was kept away\n" << log_;
+        if (kind == Key::answer) {
+          EXPECT_EQ(focus, Focus::none) << "Return on a focused button was kept away\n" << log_;
+        }
+      }
+      return;
+    }
+    if (stroke == Stroke::release) return;
+    switch (kind) {
+      case Key::answer:
+        EXPECT_TRUE(focus != Focus::none || shown_ == Shown::ready)
+            << "Return reached a box that shows no focus and no default\n" << log_;
+        end(focus != Focus::no);
+        break;
+      case Key::accessYes:
+        end(true);
+        break;
+      case Key::dismiss:
+        end(false);
+        break;
+      case Key::tab:
+        focus_ = focus_ == Focus::no ? Focus::yes : Focus::no;
+        break;
+      case Key::arrow:
+        EXPECT_NE(focus_, Focus::none) << "an arrow reached a box with nothing focused\n" << log_;
+        focus_ = name == "Right" ? Focus::yes : Focus::no;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void click(Target target, Pointer pointer) {
+    log(std::string("click on ") +
+        (target == Target::yes ? "yes" : target == Target::no ? "no" : "elsewhere") +
+        (pointer == Pointer::touch ? " (touch)" : ""));
+    const bool reaches = rule_.press(target, pointer, now_);
+    if (target == Target::no) {
+      EXPECT_TRUE(reaches) << "No was kept away\n" << log_;
+    } else {
+      counted();
+    }
+    if (target == Target::yes && quiet_ && (moved_ || pointer == Pointer::touch)) {
+      EXPECT_TRUE(reaches) << "a deliberate click on Yes was kept away\n" << log_;
+    }
+    if (reaches) end(target == Target::yes);
+  }
+
+  void end(bool yes) {
+    if (yes) {
+      EXPECT_FALSE(wasHeld_) << "Yes answered an act made while it was held\n" << log_;
+    }
+    ended_ = true;
+  }
+
+  void log(const std::string& what) {
+    std::ostringstream line;
+    line << std::chrono::duration_cast<milliseconds>(now_ - kStart).count() << " ms: " << what << "\n";
+    log_ += line.str();
+  }
+
+  static constexpr milliseconds kDelay{500};
+  std::mt19937 random_;
+  YesGuardRule rule_{kDelay};
+  Clock::time_point now_ = kStart;
+  bool active_ = false;
+  bool moved_ = false;
+  bool wasHeld_ = true;
+  bool quiet_ = false;
+  Clock::time_point activatedAt_{};
+  Clock::time_point heldUntil_{};  // the promise's own reckoning of the hold
+  Clock::time_point lastEvent_{};
+  std::set<std::string> down_;
+  Shown shown_ = Shown::held;
+  Focus focus_ = Focus::none;
+  bool ended_ = false;
+  std::string log_;
+};
+
+TEST(YesGuardTimelines, KeepEveryPromise) {
+  for (unsigned seed = 1; seed <= 3000 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Timeline(seed).run(40);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "dialogs/application_id.h"
 #include "dialogs/gtk/gtk_message_area.h"
-#include "dialogs/yes_guard.h"
 
 namespace scanner::dialogs {
 
@@ -34,8 +33,8 @@ void nameTheAccessibleApplication() {
   };
 }
 
-void describeHeldButton(GtkWidget* button, bool held) {
-  atk_object_set_description(gtk_widget_get_accessible(button), held ? kYesHeldDescription : "");
+void describeButton(GtkWidget* button, const char* description) {
+  atk_object_set_description(gtk_widget_get_accessible(button), description);
 }
 
 void describeProgressBar(GtkWidget* bar, GtkWidget* description) {

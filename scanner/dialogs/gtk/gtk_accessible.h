@@ -1,7 +1,7 @@
 // What screen readers hear of the GTK boxes: the application by its name,
 // each box named after its headline,
 // the progress bar after the box's description and busy without a value,
-// a held button why it does not answer yet, and no empty label.
+// a guarded button why it does not answer yet, and no empty label.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -25,9 +25,9 @@ void nameAfterHeadline(GtkWidget* box, const std::string& headline,
 // it as indeterminate and busy rather than as a bar at 0 %. On the UI thread.
 void describeProgressBar(GtkWidget* bar, GtkWidget* description);
 
-// Describes `button` as held for a moment (`held`), or takes that
-// description away. On the UI thread.
-void describeHeldButton(GtkWidget* button, bool held);
+// Gives `button` the accessible description `description` (empty: none),
+// which tells why it does not answer as it looks. On the UI thread.
+void describeButton(GtkWidget* button, const char* description);
 
 // Marks `hint`, a label that appears in a box already on screen, as a
 // notification, which screen readers announce as it shows. On the UI thread.

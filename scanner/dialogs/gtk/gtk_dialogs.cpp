@@ -298,9 +298,10 @@ bool ask(const Question& question) {
                           GTK_RESPONSE_CANCEL);
     GtkWidget* okButton = gtk_dialog_add_button(GTK_DIALOG(dialog),
                                                 withAccessKey(q.okLabel).c_str(), GTK_RESPONSE_OK);
-    fitQuestionMessage(dialog, q);
-    // Yes becomes the default, and looks it, once it may answer.
+    // Yes becomes the default, and looks it, once it may answer. The guard's
+    // line under the question counts in the fit.
     guardYes(dialog, okButton);
+    fitQuestionMessage(dialog, q);
     onSignal<gint>(dialog, "response", [dialog, answered](gint response) {
       const bool yes = response == GTK_RESPONSE_OK;
       // The token for the browser that Yes starts, while the box the user

@@ -5,6 +5,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include "dialogs/gtk/gtk_accessible.h"
 #include "dialogs/yes_guard_rule.h"
 
@@ -13,15 +17,31 @@ namespace scanner::dialogs {
 namespace {
 
 using Clock = YesGuardRule::Clock;
+using Shown = YesGuardRule::Shown;
+
+// How often the UI thread notes that it is free, to tell a stall.
+constexpr guint kBeatMilliseconds = 40;
 
 // The guard of one box; owned by the box, dropped with it.
 struct Guard {
   GtkWindow* box = nullptr;
   GtkWidget* yes = nullptr;
+  GtkWidget* no = nullptr;
+  GtkWidget* prompt = nullptr;  // the line under the question, once keys were typed ahead
   YesGuardRule rule;
   std::vector<guint16> keysDown;  // pressed in the box and not released since
   guint timer = 0;
-  bool shownHeld = true;  // as "Yes" was last shown
+  guint beat = 0;
+  Clock::time_point lastFree = Clock::now();
+  // The display's event clock where it has one (X11): its time when the box
+  // was last activated, and that moment here.
+  std::optional<guint32> anchorMs;
+  Clock::time_point anchor{};
+  // Where the pointer was when the question appeared, once known.
+  std::optional<std::pair<double, double>> pointerAt;
+  GtkGesture* presses = nullptr;
+  GtkEventController* motion = nullptr;
+  std::optional<Shown> shown;  // as "Yes" was last shown
 };
 
 void stopTimer(Guard& guard) {
@@ -29,19 +49,23 @@ void stopTimer(Guard& guard) {
   guard.timer = 0;
 }
 
-// Held: insensitive, drawn as the theme draws that, not the default and
-// described as held. Ready: the default, focused and drawn as the suggested
-// action.
-void showHeld(Guard& guard, bool held) {
-  guard.shownHeld = held;
-  gtk_widget_set_sensitive(guard.yes, !held);
+// "Yes" as the rule says: held, insensitive, drawn as the theme draws that;
+// typed ahead, sensitive with the prompt under the question; ready, the
+// default, focused and drawn as the suggested action. Held or typed ahead,
+// no button is focused and none is the default until the user moves the
+// focus, so that Return and space do only what the box shows.
+void show(Guard& guard, Shown shown) {
+  guard.shown = shown;
+  const bool ready = shown == Shown::ready;
+  gtk_widget_set_sensitive(guard.yes, shown != Shown::held);
+  gtk_widget_set_child_visible(guard.prompt, shown == Shown::typedAhead);
+  describeButton(guard.yes, shown == Shown::held         ? kYesHeldDescription
+                            : shown == Shown::typedAhead ? kYesAfterTypingPrompt
+                                                         : "");
   GtkStyleContext* style = gtk_widget_get_style_context(guard.yes);
-  describeHeldButton(guard.yes, held);
-  if (held) {
+  if (!ready) {
     gtk_style_context_remove_class(style, GTK_STYLE_CLASS_SUGGESTED_ACTION);
     gtk_window_set_default(guard.box, nullptr);
-    // GTK focuses the first button it can as it maps the box: nothing is
-    // focused until Yes is ready.
     gtk_window_set_focus(guard.box, nullptr);
     return;
   }
@@ -56,8 +80,8 @@ gboolean onTimer(gpointer data);
 // have moved the focus), and the timer set for when that changes.
 void update(Guard& guard, bool again = false) {
   const auto now = Clock::now();
-  const bool held = guard.rule.held(now);
-  if (again || held != guard.shownHeld) showHeld(guard, held);
+  const Shown shown = guard.rule.shown(now);
+  if (again || shown != guard.shown) show(guard, shown);
   stopTimer(guard);
   if (const auto wait = guard.rule.askAgainIn(now)) {
     guard.timer = g_timeout_add(static_cast<guint>(wait->count()), onTimer, &guard);
@@ -71,6 +95,23 @@ gboolean onTimer(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// At a lower priority than the display's events: after a stall, every event
+// queued meanwhile is handled before the thread counts as free again.
+gboolean onBeat(gpointer data) {
+  static_cast<Guard*>(data)->lastFree = Clock::now();
+  return G_SOURCE_CONTINUE;
+}
+
+// When an event handled now was made: on the display's event clock where it
+// has one, else as the UI thread's stalls allow.
+Clock::time_point madeAt(const Guard& guard, guint32 eventMs) {
+  const auto now = Clock::now();
+  if (guard.anchorMs && eventMs != GDK_CURRENT_TIME) {
+    return scanner::dialogs::madeAt(eventMs, *guard.anchorMs, guard.anchor, now);
+  }
+  return madeAtAfterStall(now, guard.lastFree);
+}
+
 // Whether the display has a keyboard. Without one (a headless compositor,
 // a touch screen under some) no window ever becomes active, and no key can
 // come from elsewhere: the delay then runs from the box's showing.
@@ -79,10 +120,42 @@ bool displayHasKeyboard(GtkWindow* box) {
   return seat != nullptr && (gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_KEYBOARD) != 0;
 }
 
+// The box's activation, stamped late rather than early: on X11 the server's
+// time as the activation is handled, which key events' times are compared
+// with; elsewhere the moment it is handled.
+void activate(Guard& guard) {
+  const auto now = Clock::now();
+  guard.anchorMs.reset();
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(guard.box));
+  if (window != nullptr && GDK_IS_X11_WINDOW(window)) {
+    guard.anchorMs = gdk_x11_get_server_time(window);
+  }
+#endif
+  guard.anchor = now;
+  guard.rule.activated(now);
+}
+
+void notePointer(Guard& guard, double x, double y) {
+  if (!guard.pointerAt) {
+    guard.pointerAt = {x, y};
+  } else if (*guard.pointerAt != std::pair{x, y}) {
+    guard.rule.pointerMoved();
+  }
+}
+
 gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
-  if (!gtk_window_is_active(guard.box) && !displayHasKeyboard(guard.box)) {
-    guard.rule.activated(Clock::now());
+  if (!gtk_window_is_active(guard.box) && !displayHasKeyboard(guard.box)) activate(guard);
+  // Where the pointer is as the question appears, if over it.
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(guard.box));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer != nullptr && !guard.pointerAt) {
+    double x = 0;
+    double y = 0;
+    gdk_window_get_device_position_double(window, pointer, &x, &y, nullptr);
+    guard.pointerAt = {x, y};
   }
   update(guard, true);
   return FALSE;  // the event goes on as usual
@@ -91,7 +164,7 @@ gboolean onMapped(GtkWidget*, GdkEvent*, gpointer data) {
 void onActiveChanged(GtkWindow*, GParamSpec*, gpointer data) {
   Guard& guard = *static_cast<Guard*>(data);
   if (gtk_window_is_active(guard.box)) {
-    guard.rule.activated(Clock::now());
+    activate(guard);
   } else {
     // Keys released in another window are released here too.
     guard.rule.deactivated();
@@ -114,6 +187,7 @@ YesGuardRule::Key kindOf(guint keyval) {
     case GDK_KEY_Tab:
     case GDK_KEY_ISO_Left_Tab:
     case GDK_KEY_KP_Tab:
+      return Key::tab;
     case GDK_KEY_Left:
     case GDK_KEY_Right:
     case GDK_KEY_Up:
@@ -122,7 +196,7 @@ YesGuardRule::Key kindOf(guint keyval) {
     case GDK_KEY_KP_Right:
     case GDK_KEY_KP_Up:
     case GDK_KEY_KP_Down:
-      return Key::navigation;
+      return Key::arrow;
     default:
       return Key::other;
   }
@@ -137,8 +211,8 @@ guint accessKeyOf(GtkWidget* button) {
   return key == GDK_KEY_VoidSymbol ? 0 : gdk_keyval_to_lower(key);
 }
 
-// An access key is what it presses: Yes's answers, like Return; any other
-// button's (No) dismisses, like Escape.
+// An access key is what it presses: Yes's answers; any other button's (No)
+// dismisses, like Escape.
 YesGuardRule::Key kindOf(const Guard& guard, const GdkEventKey& event) {
   using Key = YesGuardRule::Key;
   if (event.is_modifier != 0) return Key::modifier;
@@ -146,11 +220,17 @@ YesGuardRule::Key kindOf(const Guard& guard, const GdkEventKey& event) {
   const auto all = gtk_accelerator_get_default_mod_mask();
   if ((event.state & all) == modifier) {
     const guint key = gdk_keyval_to_lower(event.keyval);
-    if (key == accessKeyOf(guard.yes)) return Key::answer;
-    GtkWidget* no = gtk_dialog_get_widget_for_response(GTK_DIALOG(guard.box), GTK_RESPONSE_CANCEL);
-    if (key == accessKeyOf(no)) return Key::dismiss;
+    if (key == accessKeyOf(guard.yes)) return Key::accessYes;
+    if (key == accessKeyOf(guard.no)) return Key::dismiss;
   }
   return kindOf(event.keyval);
+}
+
+YesGuardRule::Focus focusOf(const Guard& guard) {
+  GtkWidget* focus = gtk_window_get_focus(guard.box);
+  if (focus != nullptr && focus == guard.yes) return YesGuardRule::Focus::yes;
+  if (focus != nullptr && focus == guard.no) return YesGuardRule::Focus::no;
+  return YesGuardRule::Focus::none;
 }
 
 // Whether the key reaches the box; `stroke` as GTK 3 cannot tell: a press of
@@ -165,8 +245,8 @@ gboolean keepAway(Guard& guard, const GdkEventKey& event, bool press) {
   } else if (found != down.end()) {
     down.erase(found);
   }
-  const bool reaches =
-      guard.rule.key(kindOf(guard, event), event.hardware_keycode, stroke, Clock::now());
+  const bool reaches = guard.rule.key(kindOf(guard, event), event.hardware_keycode, stroke,
+                                      madeAt(guard, event.time), focusOf(guard));
   update(guard);
   return reaches ? FALSE : TRUE;
 }
@@ -181,6 +261,45 @@ gboolean onKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
   return keepAway(*static_cast<Guard*>(data), *event, false);
 }
 
+bool lands(GtkWidget* box, GtkWidget* button, double x, double y) {
+  int atX = 0;
+  int atY = 0;
+  if (button == nullptr ||
+      !gtk_widget_translate_coordinates(box, button, static_cast<int>(x), static_cast<int>(y), &atX,
+                                        &atY)) {
+    return false;
+  }
+  return atX >= 0 && atY >= 0 && atX < gtk_widget_get_allocated_width(button) &&
+         atY < gtk_widget_get_allocated_height(button);
+}
+
+// Every press in the box, seen before the widget under it: one the rule
+// keeps away is claimed here and goes no further.
+void onPressed(GtkGestureMultiPress* gesture, gint, gdouble x, gdouble y, gpointer data) {
+  Guard& guard = *static_cast<Guard*>(data);
+  GtkWidget* box = GTK_WIDGET(guard.box);
+  const auto target = lands(box, guard.no, x, y)    ? YesGuardRule::Target::no
+                      : lands(box, guard.yes, x, y) ? YesGuardRule::Target::yes
+                                                    : YesGuardRule::Target::elsewhere;
+  GdkEventSequence* sequence = gtk_gesture_single_get_current_sequence(GTK_GESTURE_SINGLE(gesture));
+  const GdkEvent* event = gtk_gesture_get_last_event(GTK_GESTURE(gesture), sequence);
+  GdkDevice* device = event != nullptr ? gdk_event_get_source_device(event) : nullptr;
+  const auto pointer = device != nullptr && gdk_device_get_source(device) == GDK_SOURCE_TOUCHSCREEN
+                           ? YesGuardRule::Pointer::touch
+                           : YesGuardRule::Pointer::mouse;
+  const guint32 time = event != nullptr ? gdk_event_get_time(event) : GDK_CURRENT_TIME;
+  if (!guard.rule.press(target, pointer, madeAt(guard, time))) {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+  } else {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_DENIED);
+  }
+  update(guard);
+}
+
+void onPointerMoved(GtkEventControllerMotion*, gdouble x, gdouble y, gpointer data) {
+  notePointer(*static_cast<Guard*>(data), x, y);
+}
+
 }  // namespace
 
 void guardYes(GtkWidget* box, GtkWidget* yes) {
@@ -188,7 +307,24 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   auto guard = std::make_unique<Guard>();
   guard->box = GTK_WINDOW(box);
   guard->yes = yes;
-  showHeld(*guard, true);
+  guard->no = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+  // Its room is kept from the start, so that nothing moves when it shows.
+  guard->prompt = gtk_label_new(kYesAfterTypingPrompt);
+  gtk_label_set_xalign(GTK_LABEL(guard->prompt), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(guard->prompt), TRUE);
+  gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))),
+                   guard->prompt, FALSE, FALSE, 0);
+  gtk_widget_show(guard->prompt);
+  show(*guard, Shown::held);
+  guard->beat = g_timeout_add_full(G_PRIORITY_LOW, kBeatMilliseconds, onBeat, guard.get(), nullptr);
+  guard->presses = gtk_gesture_multi_press_new(box);
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(guard->presses), 0);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(guard->presses), GTK_PHASE_CAPTURE);
+  g_signal_connect(guard->presses, "pressed", G_CALLBACK(onPressed), guard.get());
+  guard->motion = gtk_event_controller_motion_new(box);
+  gtk_event_controller_set_propagation_phase(guard->motion, GTK_PHASE_CAPTURE);
+  g_signal_connect(guard->motion, "enter", G_CALLBACK(onPointerMoved), guard.get());
+  g_signal_connect(guard->motion, "motion", G_CALLBACK(onPointerMoved), guard.get());
   g_signal_connect(box, "map-event", G_CALLBACK(onMapped), guard.get());
   g_signal_connect(box, "notify::is-active", G_CALLBACK(onActiveChanged), guard.get());
   g_signal_connect(box, "key-press-event", G_CALLBACK(onKeyPress), guard.get());
@@ -196,6 +332,9 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   g_object_set_data_full(G_OBJECT(box), "scanner-yes-guard", guard.release(), [](gpointer data) {
     std::unique_ptr<Guard> owned(static_cast<Guard*>(data));
     stopTimer(*owned);
+    g_source_remove(owned->beat);
+    g_object_unref(owned->presses);
+    g_object_unref(owned->motion);
   });
 }
 
