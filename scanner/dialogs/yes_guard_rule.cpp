@@ -111,7 +111,7 @@ bool YesGuardRule::press(Target target, Pointer pointer, Clock::time_point made)
   const bool wasHeld = held(made);
   const bool deliberate = pointer == Pointer::touch || pointerMoved_;
   if (target == Target::yes && !wasHeld && deliberate) return true;
-  if (wasHeld) typedAhead_ = true;
+  // A press is no typing: it turns the user to the box, and holds "Yes" again.
   restart(made);
   checkInvariants();
   return false;

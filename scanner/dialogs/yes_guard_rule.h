@@ -21,7 +21,7 @@ namespace scanner::dialogs {
 //   press, repeats and release are kept away (until it is released, pressed
 //   anew, or the box stops being active), and each of them holds "Yes" again
 //   for the delay. So too for typing keys pressed while "Yes" is not held.
-// - Once keys or presses came while held (typed ahead), the box shows no
+// - Once keys came while held (typed ahead), the box shows no
 //   focused button and no default until the user moves the focus: Return and
 //   space reach it only while a button has the focus, the arrow keys only
 //   then too; Tab moves the focus onto a button, Alt+Y and a click on "Yes"
