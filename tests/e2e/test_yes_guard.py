@@ -8,17 +8,23 @@ keyboard (weston runs in an X server there, so that xdotool's keys reach it).
 Set E2E_REPORT=1 to see the guard's timings."""
 
 import os
+import signal
 import subprocess
 import time
 import unittest
 
-from harness import (OtherProgram, ScannerTest, blueness, is_enabled, send_datagram,
-                     start_window_manager, wait_until)
+from harness import (OtherProgram, ScannerTest, blueness, focused_window, is_enabled,
+                     send_datagram, start_window_manager, wait_until)
 import pyatspi  # noqa: E402  (after the harness has started the display)
 
 WAYLAND = os.environ.get('E2E_DISPLAY_SERVER') == 'wayland-in-x'
 KEY_INTERVAL = 0.12  # between the keys of someone typing
 HOLD = 0.5           # the guard's delay
+HELD = 'Available in a moment'
+PROMPT = 'Click Yes or press Alt+Y to open the page.'
+# A name that costs the toolkit much work to lay out: soft hyphens, each
+# carrying an accent.
+COSTLY_NAME = '\u00ad\u0301'.encode() * 255
 
 
 def setUpModule():
@@ -98,8 +104,23 @@ class YesGuard(ScannerTest):
     def assert_held(self, question, why):
         yes = button(question, 'Yes')
         self.assertFalse(is_enabled(yes), why)
-        self.assertIn('available', yes.description, why)
+        self.assertEqual(yes.description, HELD, why)
         self.assertTrue(is_enabled(button(question, 'No')), why)
+
+    def assert_shows_no_focus_and_no_default(self, question, why):
+        for name in ('Yes', 'No'):
+            states = button(question, name).getState()
+            self.assertFalse(states.contains(pyatspi.STATE_FOCUSED), '%s focused: %s' % (name, why))
+            self.assertFalse(states.contains(pyatspi.STATE_IS_DEFAULT), '%s default: %s' % (name, why))
+
+    def assert_prompts_for_a_deliberate_answer(self, question):
+        """Typed ahead: Yes takes clicks, the box shows no focus and no
+        default, and says how to answer, on screen and to screen readers."""
+        yes = question.wait_enabled('Yes')
+        self.assert_shows_no_focus_and_no_default(question, 'after keys typed ahead')
+        self.assertEqual(yes.description, PROMPT)
+        [prompt] = [node for node in question.label_nodes if node.name == PROMPT]
+        self.assertTrue(prompt.getState().contains(pyatspi.STATE_SHOWING), 'the prompt is not shown')
 
     def assert_nothing_opened(self, question, what):
         time.sleep(0.4)  # as long as an answer would take to start the opener
@@ -195,6 +216,11 @@ class YesGuard(ScannerTest):
                           (released_at - pressed_at) * 1000, ready_after * 1000))
                 self.assertGreaterEqual(ready_after, HOLD)
                 self.assert_nothing_opened(question, '%s pressed while Yes was held answered' % answer)
+                self.assert_prompts_for_a_deliberate_answer(question)
+                if answer == 'alt+y':
+                    key(answer)  # a deliberate Alt+Y, once the hold has ended
+                    self.assert_opens()
+                    continue
                 key(answer)
                 self.assert_nothing_opened(question, '%s after the stray one answered' % answer)
                 if then == 'click':
@@ -261,6 +287,89 @@ class YesGuard(ScannerTest):
         self.assertGreaterEqual(ready_after, HOLD)
         self.assert_ready(question)
         key('Return')
+        self.assert_opens()
+
+    def test_typed_ahead_the_box_shows_what_its_keys_do(self):
+        # Keys typed while Yes is held, then what the user does once it is not:
+        # the answer a person expects from what the box shows.
+        for ahead, then, answer in (
+                ('Return', 'Return space alt+y', 'Yes'),
+                ('Return', 'Tab Return', 'No'),        # Tab focuses No, which Return presses
+                ('l s Return', 'Up Return Down space', None),  # arrows move no focus
+                ('y', 'click', 'Yes')):
+            with self.subTest(ahead=ahead, then=then):
+                self.fresh()
+                send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+                question, _ = self.active_question()
+                key(*ahead.split())
+                self.assert_prompts_for_a_deliberate_answer(question)
+                if then == 'click':
+                    pointer_click(question, 'Yes')
+                else:
+                    key(*then.split())
+                if answer == 'Yes':
+                    self.assert_opens()
+                elif answer == 'No':
+                    self.assertEqual(self.scanner.wait_exit(), 0)
+                    self.assertFalse(self.scanner.opener_started(), 'No opened the page')
+                else:
+                    self.assert_nothing_opened(question, '%s then %s answered' % (ahead, then))
+                    self.assert_shows_no_focus_and_no_default(question, 'after arrows')
+
+    def test_an_early_return_never_answers_however_late_it_is_handled(self):
+        # The scanner stopped for 2 s from 50 ms after the question became
+        # active, with a Return at 100 ms; and (X only, where the test sees the
+        # keyboard's focus without asking the busy scanner) a name that costs
+        # the toolkit much work, with a Return 100 ms after the question took
+        # the keyboard.
+        for name, stall in ((b'Lab 3', 2.0), (COSTLY_NAME, 0)):
+            if WAYLAND and not stall:
+                continue
+            with self.subTest(stalled=stall > 0, costly=name == COSTLY_NAME):
+                self.fresh()
+                send_datagram(b'LN=' + name + b'\n', source='127.0.0.7')
+                if stall:
+                    question, active_at = self.active_question()
+                    time.sleep(max(0, active_at + 0.05 - time.monotonic()))
+                    self.scanner.process.send_signal(signal.SIGSTOP)
+                else:
+                    wait_until(lambda: focused_window() in self.scanner.windows('Halcyonix found'),
+                               what='the question to take the keyboard')
+                    active_at = time.monotonic()
+                time.sleep(max(0, active_at + 0.1 - time.monotonic()))
+                key('Return')
+                if stall:
+                    time.sleep(max(0, active_at + 0.05 + stall - time.monotonic()))
+                    self.scanner.process.send_signal(signal.SIGCONT)
+                else:
+                    question, _ = self.active_question()
+                self.assert_nothing_opened(question, 'an early Return answered')
+                self.assert_prompts_for_a_deliberate_answer(question)
+                question.click('No')
+                self.assertEqual(self.scanner.wait_exit(), 0)
+
+    @unittest.skipIf(WAYLAND, 'xdotool cannot place the pointer under weston')
+    def test_clicks_where_the_pointer_already_was_never_answer(self):
+        # Where Yes appears, learnt from a first question.
+        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+        question, _ = self.active_question()
+        x, y, w, h = question.extents(button(question, 'Yes'))
+        question.click('No')
+        self.assertEqual(self.scanner.wait_exit(), 0)
+        # The pointer rests there as the question appears; clicks made at once,
+        # and 0.6 s and 1.4 s later, do nothing.
+        self.fresh()
+        subprocess.run(['xdotool', 'mousemove', str(x + w // 2), str(y + h // 2)], check=True)
+        send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+        question, active_at = self.active_question()
+        for after in (0, 0.6, 1.4):
+            time.sleep(max(0, active_at + after - time.monotonic()))
+            subprocess.run(['xdotool', 'click', '1'], check=True)
+        self.assert_nothing_opened(question, 'a click without moving the pointer answered')
+        question.wait_enabled('Yes')
+        # A move, and a click, once the hold that the last click restarted is over.
+        subprocess.run(['xdotool', 'mousemove_relative', '--', '2', '1'], check=True)
+        subprocess.run(['xdotool', 'click', '1'], check=True)
         self.assert_opens()
 
     def test_return_and_space_in_the_progress_box_do_not_cancel_the_scan(self):

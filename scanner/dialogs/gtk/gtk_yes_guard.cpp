@@ -317,6 +317,8 @@ void guardYes(GtkWidget* box, GtkWidget* yes) {
   gtk_widget_show(guard->prompt);
   show(*guard, Shown::held);
   guard->beat = g_timeout_add_full(G_PRIORITY_LOW, kBeatMilliseconds, onBeat, guard.get(), nullptr);
+  gtk_widget_add_events(box, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_BUTTON_PRESS_MASK |
+                                 GDK_TOUCH_MASK);
   guard->presses = gtk_gesture_multi_press_new(box);
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(guard->presses), 0);
   gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(guard->presses), GTK_PHASE_CAPTURE);
