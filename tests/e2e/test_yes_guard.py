@@ -80,10 +80,11 @@ def default_look(box, window):
 
 
 def pointer_click(box, name):
-    """A real click in the middle of button `name` (X only)."""
+    """A real click in the middle of button `name`, after the pointer moved
+    there as a hand moves it: through a point nearby first (X only)."""
     x, y, w, h = box.extents(button(box, name))
-    subprocess.run(['xdotool', 'mousemove', str(x + w // 2), str(y + h // 2), 'click', '1'],
-                   check=True)
+    subprocess.run(['xdotool', 'mousemove', str(x + w // 2 - 3), str(y + h // 2 - 2),
+                    'mousemove', str(x + w // 2), str(y + h // 2), 'click', '1'], check=True)
 
 
 class YesGuard(ScannerTest):
@@ -297,6 +298,8 @@ class YesGuard(ScannerTest):
                 ('Return', 'Tab Return', 'No'),        # Tab focuses No, which Return presses
                 ('l s Return', 'Up Return Down space', None),  # arrows move no focus
                 ('y', 'click', 'Yes')):
+            if WAYLAND and then == 'click':
+                continue  # xdotool cannot aim at a window under weston
             with self.subTest(ahead=ahead, then=then):
                 self.fresh()
                 send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
