@@ -16,7 +16,11 @@ constexpr char32_t kFirstStrongIsolate = U'\u2068';
 // The name's characters, valid and visible: invalid bytes become U+FFFD,
 // controls their pictures, and a closing isolate with nothing of the name's
 // own to close U+FFFD, since it would end the isolation early and let the
-// rest run loose. `openIsolates` counts the isolates left open.
+// rest run loose. Embeddings, overrides and their ends are dropped: inside
+// the name's isolate an override could still show its characters in an
+// order of its choosing ("ta 127.0.0.5" read backwards); without them
+// right-to-left letters keep their natural order. `openIsolates` counts
+// the isolates left open.
 std::vector<char32_t> visibleCharacters(std::string_view bytes, std::size_t& openIsolates) {
   std::vector<char32_t> out;
   out.reserve(bytes.size());
@@ -29,6 +33,8 @@ std::vector<char32_t> visibleCharacters(std::string_view bytes, std::size_t& ope
       c = U'\u2421';
     } else if ((c >= 0x80 && c <= 0x9F) || c == U'\u2028' || c == U'\u2029') {
       c = kReplacementCharacter;
+    } else if (opensEmbedding(c) || c == kPopDirectionalFormatting) {
+      continue;
     } else if (opensIsolate(c)) {
       ++openIsolates;
     } else if (c == kPopDirectionalIsolate) {
@@ -74,10 +80,13 @@ std::vector<char32_t> collapseBlankRuns(const std::vector<char32_t>& in) {
 }
 
 // Every cluster short enough to fit on a line, since a renderer cannot wrap
-// inside one: at most kMaxMarksPerCluster marks on a character and as many
-// prepended characters before it, at most kMaxJoinersPerCluster joiners in a
-// chain, at most kMaxJamoPerCluster letters in a Hangul syllable. What goes
-// beyond is dropped; a dropped joiner lets the chain's rest stand alone.
+// inside one: at most kMaxMarksPerCluster marks on a drawn position and as
+// many prepended characters before it, at most kMaxJoinersPerCluster joiners
+// in a chain, at most kMaxJamoPerCluster letters in a Hangul syllable. What
+// goes beyond is dropped; a dropped joiner lets the chain's rest stand alone.
+// A character that takes no room (a zero-width space, a word joiner, a soft
+// hyphen, ...) starts a cluster but no position: the marks after it stack
+// where the marks before it do, so they count on.
 std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
   std::vector<char32_t> out;
   out.reserve(in.size());
@@ -103,7 +112,8 @@ std::vector<char32_t> capClusters(const std::vector<char32_t>& in) {
       if (isPrepended(c) && ++prepended > kMaxMarksPerCluster) continue;
       lastJamo = part;  // joined to the cluster before
     } else {
-      marks = joiners = 0;  // a new cluster
+      if (!takesNoRoom(c)) marks = 0;  // a new cluster, and a new position
+      joiners = 0;
       prepended = isPrepended(c) ? 1 : 0;
       jamo = part == Jamo::None ? 0 : 1;
       lastJamo = part;

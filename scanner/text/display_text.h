@@ -8,7 +8,7 @@
 
 namespace scanner::text {
 
-// The most combining marks kept on one character, and the most zero-width
+// The most combining marks kept on one drawn position, and the most zero-width
 // joiners kept in one joined chain: enough for every script's and emoji's
 // real clusters, few enough that no cluster is wider than a line.
 inline constexpr std::size_t kMaxMarksPerCluster = 4;
@@ -23,14 +23,16 @@ inline constexpr std::size_t kMaxClustersWithoutBreak = 24;
 
 // Returns `bytes` as valid UTF-8 to be embedded in a left-to-right sentence:
 // invalid bytes become U+FFFD, control characters and line or paragraph
-// separators become visible marks (U+2400 to U+2421, or U+FFFD), and a name
-// that holds a character able to reorder text (see canReorder()) is isolated
+// separators become visible marks (U+2400 to U+2421, or U+FFFD), embeddings
+// and overrides (U+202A to U+202E) are dropped, and a name that still holds
+// a character able to reorder text (see canReorder()) is isolated
 // between U+2068 and U+2069 with every bidirectional isolate it opens closed
 // inside, so nothing in it can reorder or break the text around it; any
 // other name is shown without them. So that it cannot hide or push away the text after it, a
 // run of two or more blank-looking characters becomes one space (marks that
-// draw nothing on a blank are dropped with it), a character keeps at most
-// kMaxMarksPerCluster combining marks (and characters prepended to it), a
+// draw nothing on a blank are dropped with it), a drawn position keeps at
+// most kMaxMarksPerCluster combining marks, counted on across characters
+// that take no room (see takesNoRoom()), and as many prepended characters, a
 // chain of characters joined by U+200D is broken after
 // kMaxJoinersPerCluster joiners, and a Hangul syllable keeps at most
 // kMaxJamoPerCluster letters. A run of more than kMaxClustersWithoutBreak

@@ -155,6 +155,12 @@ bool isInvisibleMark(char32_t c) { return inRanges(kInvisibleMarks, c); }
 
 bool isBlankLooking(char32_t c) { return inRanges(kBlankLooking, c); }
 
+bool takesNoRoom(char32_t c) {
+  const bool space = c == U' ' || c == U'\u00A0' || c == U'\u1680' || (c >= U'\u2000' && c <= U'\u200A') ||
+                     c == U'\u202F' || c == U'\u205F' || c == U'\u3000' || c == U'\u2800';
+  return (isBlankLooking(c) && !space) || isBidiControl(c);
+}
+
 bool allowsLineBreak(char32_t c) { return c == U' ' || c == U'\u200B'; }
 
 bool holdsSpaceBeside(char32_t c) { return inRanges(kHoldingPunctuation, c); }

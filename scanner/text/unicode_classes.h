@@ -21,6 +21,13 @@ bool isInvisibleMark(char32_t c);
 // and isolates are not counted here: see isBidiControl().
 bool isBlankLooking(char32_t c);
 
+// Draws nothing and takes no room on the line, so that a mark after it
+// stands where the character before it stands: the blank-looking characters
+// but the spaces (Zs) and the braille blank, and the bidirectional controls.
+// The Hangul fillers count here, which some fonts draw with room: at worst
+// their marks are capped sooner.
+bool takesNoRoom(char32_t c);
+
 // A blank after which a line may break whatever letter precedes it: the
 // space and the zero-width space (line-breaking classes SP and ZW; the other
 // spaces, of class BA, allow no break after a Hebrew letter).

@@ -82,6 +82,7 @@ class NetworkFaults(ScannerTest):
             'invalid utf-8': b'\xff\xfe\xc3\x28 \xed\xa0\x80 \xf4\x90\x80\x80',
             'carriage returns': b'one\rtwo\r',
             'override': '\u202eevil 1.2.3.4'.encode(),
+            'override reversing an address': 'Lab \u202e5.0.0.721 ta'.encode(),
             'stray isolate end': '\u2069\u202e\u202bevil'.encode(),
             'open isolates': '\u2067\u2067\u2066abc \u05d0\u05d1'.encode(),
             'right-to-left text': '\u05e9\u05dc\u05d5\u05dd 123'.encode(),
@@ -101,14 +102,19 @@ class NetworkFaults(ScannerTest):
                 send_datagram(b'LN=' + name + b'\nX=1', source='127.0.0.42')
                 question = scanner.wait_for_question().wait_settled()
                 [label] = [b for b in question.label_nodes if b.name.startswith('Discovered')]
-                # Isolated only when it holds what can reorder the sentence.
-                isolated = what in ('override', 'stray isolate end', 'open isolates',
-                                    'right-to-left text')
+                # Isolated only when it holds what can reorder the sentence;
+                # embeddings and overrides are dropped.
+                isolated = what in ('open isolates', 'right-to-left text')
+                self.assertFalse(set(label.name) & set('\u202a\u202b\u202c\u202d\u202e'),
+                                 repr(label.name))
                 self.assertTrue(label.name.endswith("%s' at 127.0.0.42%s"
                                                     % (PDI if isolated else '', QUESTION_END)),
                                 repr(label.name))
                 self.assertEqual(FSI in label.name, isolated, repr(label.name))
-                self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
+                tail = "' at 127.0.0.42" + QUESTION_END
+                if what == 'override reversing an address':
+                    tail = "Lab 5.0.0.721 ta" + tail  # the name's own characters in order too
+                self._assert_shown_in_order(question, label, tail)
                 scanner.press('Escape')
                 self.assert_ended_quietly(scanner)
 
@@ -127,6 +133,14 @@ class NetworkFaults(ScannerTest):
         x, y, w, h = text.getCharacterExtents(tail_start, pyatspi.DESKTOP_COORDS)
         self.assertLessEqual(y - last_y, line_height,
                              'the real question starts %d px below the imitation' % (y - last_y))
+        # The name is bold to its end, the real tail in the regular weight.
+        name_start = len("Discovered instance '")
+        bold, start, end = text.getAttributeRun(name_start, True)
+        self.assertIn('weight:700', bold, bold)
+        self.assertEqual((start, end), (name_start, tail_start), text.getText(start, end))
+        regular, start, _ = text.getAttributeRun(tail_start, True)
+        self.assertNotIn('weight:700', regular, regular)
+        self.assertEqual(start, tail_start)
         self._assert_shown_in_order(question, label, "' at 127.0.0.42" + QUESTION_END)
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)

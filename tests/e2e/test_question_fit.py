@@ -108,13 +108,18 @@ class QuestionFits(ScannerTest):
 
 @unittest.skipIf(WINDOW_MANAGER or WAYLAND, 'timed once, in Xvfb alone')
 class QuestionTime(ScannerTest):
-    """A name of one long word reaches the screen for about what spaced text of
-    the same length costs: the scanner's CPU time from the datagram until the
-    question is on screen and settled, medians of a few runs taken in turns."""
+    """A name of one long word, or of marks stacked on one place, reaches the
+    screen for about what spaced text of the same length costs: the scanner's
+    CPU time from the datagram until the question is on screen and settled,
+    medians of a few runs taken in turns."""
 
     RUNS = 3
     SPACED = 'Lab 3 ' * 170
-    WORDS = {'narrow letters': 'i' * 1020, 'capitals': 'A' * 1020}
+    # Long words, and marks each after a character that takes no room: as
+    # many as the cap on one position, the rest dropped.
+    WORDS = {'narrow letters': 'i' * 1020, 'capitals': 'A' * 1020,
+             'marks after soft hyphens': '\u00AD\u0301' * 255,
+             'marks after zero-width spaces': '\u200B\u0301' * 204}
 
     def cpu_to_question(self, name):
         with self.scanner_for_subtest() as scanner:

@@ -152,16 +152,28 @@ bool breaksOftenEnough(const std::string& text) {
   return true;
 }
 
-// No character carries more combining marks than the cap, counting every
-// mark up to the next character that starts a cluster of its own: joiners,
-// non-joiners and tags between marks do not.
+// Draws nothing and takes no room, so that a mark after it stands where the
+// marks before it do: format characters (zero-width spaces, joiners, the
+// soft hyphen, the bidirectional controls, ...), the Hangul fillers and the
+// default-ignorable code points not yet assigned.
+bool takesNoRoom(char32_t c) {
+  const GUnicodeType type = g_unichar_type(c);
+  return type == G_UNICODE_FORMAT || isBidiControl(c) || c == 0x115F || c == 0x1160 ||
+         c == 0x3164 || c == 0xFFA0 ||
+         (type == G_UNICODE_UNASSIGNED &&
+          (c == 0x2065 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0xE0000 && c <= 0xE0FFF)));
+}
+
+// No drawn position carries more combining marks than the cap, counting
+// every mark up to the next character that takes a place of its own:
+// joiners, non-joiners, tags and whatever takes no room between marks do not.
 bool marksCapped(const std::vector<char32_t>& text) {
   std::size_t marks = 0;
   bool joined = false;
   for (char32_t c : text) {
     if (g_unichar_ismark(c)) {
       if (++marks > scanner::text::kMaxMarksPerCluster) return false;
-    } else if (c == 0x200D || c == 0x200C || (c >= 0xE0020 && c <= 0xE007F)) {
+    } else if (c == 0x200D || c == 0x200C || (c >= 0xE0020 && c <= 0xE007F) || takesNoRoom(c)) {
     } else if (!joined) {
       marks = 0;
     }
@@ -264,7 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(bidiClosed(name), "no bidirectional control of the name stays open past it");
   for (char32_t c : name) check(!breaksTheLine(c), "no control or separator is shown raw");
   check(noBlankRuns(name), "no run of blank-looking characters is longer than one");
-  check(marksCapped(name), "no character carries more combining marks than the cap");
+  check(marksCapped(name), "no drawn position carries more combining marks than the cap");
+  for (char32_t c : name) {
+    check(c < 0x202A || c > 0x202E, "no embedding or override is shown");
+  }
   check(breaksOftenEnough(question.name), "a line may break every few clusters");
 
   // Shortened to fit, as a backend does with its own measure: a budget in bytes.

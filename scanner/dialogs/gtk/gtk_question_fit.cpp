@@ -39,35 +39,58 @@ GdkRectangle smallestWorkArea(GtkWidget* box) {
   return smallest;
 }
 
-// Text attributes under which a line broken inside a word shows no hyphen
-// that is not in the name: what the label shows is the name as sent.
-PangoAttrList* withoutAddedHyphens() {
+// The message's text attributes: a line broken inside a word shows no hyphen
+// that is not in the name, since what the label shows is the name as sent,
+// and the name `shownName`, exactly its bytes, is drawn bold, so that a name
+// imitating the sentence around it ("Lab' at 10.0.0.1. ...") reads as a
+// name and the real rest of the sentence, in the regular weight, stands
+// apart from it. The caller owns the list.
+PangoAttrList* messageAttributes(const Question& question, std::string_view shownName) {
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  PangoAttribute* bold = pango_attr_weight_new(PANGO_WEIGHT_BOLD);
+  bold->start_index = static_cast<guint>(question.textBeforeName.size());
+  bold->end_index = static_cast<guint>(question.textBeforeName.size() + shownName.size());
+  pango_attr_list_insert(attributes, bold);
   return attributes;
 }
 
-// The box's natural size with `message` in its label.
-GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, std::string_view message) {
-  gtk_label_set_text(label, std::string(message).c_str());
+// Puts the message with `shownName` into `label`, text and attributes
+// together, so that the bold weight always covers the name in the text.
+void showMessage(GtkLabel* label, const Question& question, std::string_view shownName) {
+  PangoAttrList* attributes = messageAttributes(question, shownName);
+  gtk_label_set_text(label, questionMessage(question, shownName).c_str());
+  gtk_label_set_attributes(label, attributes);
+  pango_attr_list_unref(attributes);
+}
+
+// The box's natural size with the message around `shownName` in its label.
+GtkRequisition naturalSize(GtkWidget* box, GtkLabel* label, const Question& question,
+                           std::string_view shownName) {
+  showMessage(label, question, shownName);
   GtkRequisition natural;
   gtk_widget_get_preferred_size(box, nullptr, &natural);
   return natural;
 }
 
-// The height of `message` laid out as `label` lays it out, wrapped at `width`
-// pixels: with the label's own font and settings at the screen's scale. Much
-// cheaper than asking the box, which also lays the text out a character a
-// line for its smallest width: for a long word that takes a second.
-int wrappedHeight(GtkLabel* label, std::string_view message, int width) {
+// The height of the message around `shownName` laid out as `label` lays it
+// out, wrapped at `width` pixels: with the label's own font and settings at
+// the screen's scale, and the message's attributes. Much cheaper than asking
+// the box, which also lays the text out a character a line for its smallest
+// width: for a long word that takes a second.
+int wrappedHeight(GtkLabel* label, const Question& question, std::string_view shownName,
+                  int width) {
+  const std::string message = questionMessage(question, shownName);
+  PangoAttrList* attributes = messageAttributes(question, shownName);
   PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), nullptr);
   pango_layout_set_text(layout, message.data(), static_cast<int>(message.size()));
-  pango_layout_set_attributes(layout, gtk_label_get_attributes(label));
+  pango_layout_set_attributes(layout, attributes);
   pango_layout_set_wrap(layout, gtk_label_get_line_wrap_mode(label));
   pango_layout_set_width(layout, width * PANGO_SCALE);
   int height = 0;
   pango_layout_get_pixel_size(layout, nullptr, &height);
   g_object_unref(layout);
+  pango_attr_list_unref(attributes);
   return height;
 }
 
@@ -83,13 +106,9 @@ void fitQuestionMessage(GtkWidget* box, const Question& question) {
   assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   GtkLabel* label = messageLabel(box);
   if (label == nullptr) return;
-  PangoAttrList* attributes = withoutAddedHyphens();
-  gtk_label_set_attributes(label, attributes);
-  pango_attr_list_unref(attributes);
-  const std::string whole = questionMessage(question, question.name);
   const GdkRectangle area = smallestWorkArea(box);
   if (area.width == 0) {
-    gtk_label_set_text(label, whole.c_str());
+    showMessage(label, question, question.name);
     return;  // no monitor to measure against: nothing better to do than show it all
   }
   const int maxWidth = area.width * kBudgetNumerator / kBudgetDenominator;
@@ -101,35 +120,33 @@ void fitQuestionMessage(GtkWidget* box, const Question& question) {
   // wrap, which shows the label at its widest.
   std::string standIn;
   for (int i = 0; i < 2 * gtk_label_get_max_width_chars(label); ++i) standIn += "x ";
-  const std::string frame = questionMessage(question, standIn);
-  GtkRequisition framed = naturalSize(box, label, frame);
+  GtkRequisition framed = naturalSize(box, label, question, standIn);
   for (int attempt = 0; attempt < 4 && framed.width > maxWidth; ++attempt) {
     const int chars = gtk_label_get_max_width_chars(label);
     if (chars <= kNarrowestWidthChars) break;
     gtk_label_set_max_width_chars(
         label, std::max(kNarrowestWidthChars, static_cast<int>(static_cast<long long>(chars) *
                                                                maxWidth / framed.width)));
-    framed = naturalSize(box, label, frame);
+    framed = naturalSize(box, label, question, standIn);
   }
 
   // Then the height: as much of the name as lets the whole box fit, measured
   // as the label wraps it, with the rest of the box as it is around the frame.
   int labelWidth = 0;
   gtk_widget_get_preferred_width(GTK_WIDGET(label), nullptr, &labelWidth);
-  const int aroundLabel = framed.height - wrappedHeight(label, frame, labelWidth);
+  const int aroundLabel = framed.height - wrappedHeight(label, question, standIn, labelWidth);
   const auto fitsAsLaidOut = [&](std::string_view shown) {
-    return aroundLabel + wrappedHeight(label, questionMessage(question, shown), labelWidth) <=
-           maxHeight;
+    return aroundLabel + wrappedHeight(label, question, shown, labelWidth) <= maxHeight;
   };
   const auto fitsInTheBox = [&](std::string_view shown) {
-    const GtkRequisition size = naturalSize(box, label, questionMessage(question, shown));
+    const GtkRequisition size = naturalSize(box, label, question, shown);
     return size.width <= maxWidth && size.height <= maxHeight;
   };
   std::string name = text::shortenedToFit(question.name, fitsAsLaidOut);
   // The box itself has the last word; it differs from the estimate only when
   // a single cluster is wider than the label.
   if (!fitsInTheBox(name)) name = text::shortenedToFit(question.name, fitsInTheBox);
-  gtk_label_set_text(label, questionMessage(question, name).c_str());
+  showMessage(label, question, name);
 }
 
 }  // namespace scanner::dialogs

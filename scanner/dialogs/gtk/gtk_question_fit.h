@@ -13,7 +13,10 @@ namespace scanner::dialogs {
 // the name shortened by shortenedToFit when the box would otherwise outgrow
 // its budget: three quarters of the smallest monitor work area's width and
 // height, measured with the label's own font and layout at the screen's real
-// scale. A name that fits is shown whole. On the UI thread, before `box` is shown.
+// scale. A name that fits is shown whole. The name, exactly its bytes, is
+// drawn bold and the rest of the message in the label's regular weight; the
+// label's text (what a screen reader reads) is the message alone. On the UI
+// thread, before `box` is shown.
 void fitQuestionMessage(GtkWidget* box, const Question& question);
 
 }  // namespace scanner::dialogs
