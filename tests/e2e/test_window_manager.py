@@ -4,10 +4,11 @@ question must never take a key the user meant for another program."""
 
 import socket
 import subprocess
+import threading
 import time
 import unittest
 
-from harness import (SYNC_PORT, OtherProgram, ScannerTest, focused_window, send_datagram,
+from harness import (PATIENCE, SYNC_PORT, OtherProgram, ScannerTest, focused_window, send_datagram,
                      start_window_manager, wait_until, x_output)
 
 URGENCY_HINT = 1 << 8  # in WM_HINTS' flags
@@ -119,6 +120,30 @@ class FocusUnderAWindowManager(ScannerTest):
         subprocess.run(['xdotool', 'key', 'Return'], check=True)
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
+
+    def test_an_instance_heard_at_once_gets_a_question_with_the_keyboard(self):
+        # An instance announces every 20 ms from before the start; the scanner
+        # is launched as a desktop launcher does, with a startup id that holds
+        # the time of the user's click (Xvfb's clock is the monotonic one).
+        stop = threading.Event()
+
+        def announce():
+            deadline = time.monotonic() + PATIENCE
+            while not stop.is_set() and time.monotonic() < deadline:
+                send_datagram(b'LN=Lab 3\n', source='127.0.0.7')
+                stop.wait(0.02)
+        sender = threading.Thread(target=announce)
+        sender.start()
+        self.addCleanup(sender.join)
+        self.addCleanup(stop.set)
+        launched = 'halcyonix-test_TIME%d' % int(time.monotonic() * 1000)
+        scanner = self.start(opener=False, env={'DESKTOP_STARTUP_ID': launched})
+        window = self.question_window(scanner, None)
+        stop.set()
+        wait_until(lambda: focused_window() == window, what='the question to take the keyboard',
+                   describe=lambda: 'the focus is on window %s' % focused_window())
+        subprocess.run(['xdotool', 'key', 'Escape'], check=True)
+        self.assert_ended_quietly(scanner)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,7 @@
 #include "dialogs/gtk/gtk_focus.h"
 
 #include <cassert>
+#include <string>
 #include <utility>
 
 #ifdef GDK_WINDOWING_X11
@@ -14,6 +15,11 @@ namespace {
 // Touched only on the UI thread.
 bool closedBoxHeldFocus = false;
 bool firstBox = true;
+bool anyBoxWasActive = false;
+// The startup notification id the scanner was launched with (X11), which
+// the first box takes from the display: a box shown while none of ours has
+// been active yet is presented with it too, as the user asked for it.
+std::string launchStartupId;
 
 bool anyBoxActive() {
   GList* windows = gtk_window_list_toplevels();
@@ -36,6 +42,18 @@ guint32 lastUserTime() {
   return GDK_CURRENT_TIME;
 }
 
+// The display's startup notification id, if it has one.
+std::string startupIdOf(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(display)) {
+    const gchar* id = gdk_x11_display_get_startup_notification_id(display);
+    return id != nullptr ? id : "";
+  }
+#endif
+  (void)display;
+  return "";
+}
+
 }  // namespace
 
 void noteClosing(GtkWidget* box) {
@@ -46,9 +64,20 @@ void presentBox(GtkWidget* box) {
   assert(g_main_context_is_owner(nullptr));  // on the UI thread, in its main loop
   GtkWindow* window = GTK_WINDOW(box);
   // The run's first box is what the user just asked for by starting the scanner.
-  const bool asked = std::exchange(firstBox, false);
+  const bool first = std::exchange(firstBox, false);
+  if (first) launchStartupId = startupIdOf(gtk_widget_get_display(box));
+  g_signal_connect(box, "notify::is-active", G_CALLBACK(+[](GtkWindow* shown, GParamSpec*) {
+                     if (gtk_window_is_active(shown)) anyBoxWasActive = true;
+                   }),
+                   nullptr);
   const bool userIsWithUs = std::exchange(closedBoxHeldFocus, false) || anyBoxActive();
+  // Before any box of ours became active (an instance heard at once), the
+  // next box is still the one the user asked for by starting the scanner.
+  const bool asked = first || !anyBoxWasActive;
   if (asked || userIsWithUs) {
+    if (!first && !userIsWithUs && !launchStartupId.empty()) {
+      gtk_window_set_startup_id(window, launchStartupId.c_str());
+    }
     gtk_window_present_with_time(window, lastUserTime());
     return;
   }

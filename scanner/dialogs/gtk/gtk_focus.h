@@ -13,9 +13,11 @@ namespace scanner::dialogs {
 void noteClosing(GtkWidget* box);
 
 // Shows `box`: focused, with the time of the user's last interaction with
-// the scanner, when it is the run's first box or a box of ours holds the
-// focus or the one that just closed held it; otherwise without focus and
-// marked urgent until the user turns to it. On the UI thread.
+// the scanner, when it is the run's first box, or no box of ours has been
+// active yet (then with the launch's startup id, as the first box was), or
+// a box of ours holds the focus or the one that just closed held it;
+// otherwise without focus and marked urgent until the user turns to it. On
+// the UI thread.
 void presentBox(GtkWidget* box);
 
 // Keeps `box`, which has no default button, from focusing a button when it
