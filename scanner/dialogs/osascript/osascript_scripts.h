@@ -172,6 +172,83 @@ function guardDelay(text) {
   var ms = /^[0-9]+$/.test(text) ? Number(text) : NaN;
   return Number.isSafeInteger(ms) && ms > 0 ? ms : 500;
 }
+// When the OK button may answer, as pure logic: the scanner's YesGuardRule
+// (yes_guard_rule.h) written again in JavaScript, both tested against one
+// table of cases. Moments are milliseconds on one clock, each when the act
+// was made. Keys: kind 'answer' (Return, Enter, space), 'accessYes',
+// 'tab', 'arrow', 'dismiss' (Escape), 'modifier', 'other'; stroke 'press',
+// 'repeat', 'release'; focus 'none', 'yes', 'no' (the focused button).
+// Presses: target 'yes', 'no', 'elsewhere'; pointer 'mouse', 'touch'.
+// shown(now): 'held' (disabled, nothing focused, no default), 'typedAhead'
+// (enabled, nothing focused and no default until the user moves the focus,
+// the prompt shown), 'ready' (enabled, the default and focused).
+function yesGuardRule(delay) {
+  var active = false;
+  var readyAt = 0;
+  var typedAhead = false;
+  var pointerMoved = false;
+  var keptAway = {};  // code -> whether its events hold Yes
+  function shown(now) {
+    if (!active || now < readyAt) return 'held';
+    return typedAhead ? 'typedAhead' : 'ready';
+  }
+  function restart(made) { readyAt = Math.max(readyAt, made + delay); }
+  return {
+    activated: function (made) {
+      active = true;
+      readyAt = made + delay;
+    },
+    deactivated: function () {
+      active = false;
+      keptAway = {};
+    },
+    key: function (kind, code, stroke, made, focus) {
+      var wasHeld = shown(made) === 'held';
+      if (wasHeld) restart(made);
+      if (kind === 'dismiss' || kind === 'modifier') return true;
+      if (stroke === 'press') delete keptAway[code];
+      if (Object.prototype.hasOwnProperty.call(keptAway, code)) {
+        if (keptAway[code]) restart(made);
+        if (stroke === 'release') delete keptAway[code];
+        return false;
+      }
+      if (stroke === 'release') return true;
+      if (wasHeld) {
+        typedAhead = true;
+        keptAway[code] = true;
+        return false;
+      }
+      var reaches = false;
+      if (kind === 'accessYes' || kind === 'tab') {
+        reaches = true;
+      } else if (kind === 'answer') {
+        reaches = focus !== 'none' || !typedAhead;
+      } else if (kind === 'arrow') {
+        reaches = focus !== 'none';
+      } else {
+        typedAhead = true;
+        restart(made);
+      }
+      if (!reaches) keptAway[code] = kind === 'other';
+      return reaches;
+    },
+    pointerMoved: function () { pointerMoved = true; },
+    press: function (target, pointer, made) {
+      if (target === 'no') return true;
+      var wasHeld = shown(made) === 'held';
+      var deliberate = pointer === 'touch' || pointerMoved;
+      if (target === 'yes' && !wasHeld && deliberate) return true;
+      restart(made);
+      return false;
+    },
+    shown: shown,
+    // While held in an active alert: ms until shown() changes, never early.
+    askAgainIn: function (now) {
+      if (!active || now >= readyAt) return null;
+      return Math.ceil(readyAt - now) + 1;
+    },
+  };
+}
 // The keys the guard tells apart, as charactersIgnoringModifiers gives them.
 var kEscapeKey = '\u001b';
 // Return and Enter press the default button, space the focused one.

@@ -8,8 +8,8 @@ namespace scanner::dialogs {
 
 namespace {
 
-// The window itself and its client area: screen readers name a dialog
-// from either.
+// The window itself and its client area: screen readers name a dialog, and
+// describe a control, from either.
 constexpr DWORD kAnnotated[] = {static_cast<DWORD>(OBJID_WINDOW), static_cast<DWORD>(OBJID_CLIENT)};
 
 template <class Use>
@@ -39,6 +39,20 @@ void forgetBoxName(HWND box) {
     MSAAPROPID name = PROPID_ACC_NAME;
     for (const DWORD object : kAnnotated) services.ClearHwndProps(box, object, CHILDID_SELF, &name, 1);
   });
+}
+
+void describeControl(HWND control, const std::wstring& description) {
+  withService([&](IAccPropServices& services) {
+    MSAAPROPID property = PROPID_ACC_DESCRIPTION;
+    for (const DWORD object : kAnnotated) {
+      if (description.empty()) {
+        services.ClearHwndProps(control, object, CHILDID_SELF, &property, 1);
+      } else {
+        services.SetHwndPropStr(control, object, CHILDID_SELF, property, description.c_str());
+      }
+    }
+  });
+  ::NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, control, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void announceTextChange(HWND control) {

@@ -17,6 +17,10 @@ void annotateBoxName(HWND box, const std::wstring& name);
 // Takes the annotation back, as the box goes.
 void forgetBoxName(HWND box);
 
+// Describes `control` to assistive technologies as `description`, or
+// takes the description back when it is empty, and tells them so.
+void describeControl(HWND control, const std::wstring& description);
+
 // Tells assistive technologies that `control`'s text changed.
 void announceTextChange(HWND control);
 

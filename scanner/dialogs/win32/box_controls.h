@@ -14,5 +14,6 @@ inline constexpr int kMessageId = 101;   // the question's message
 inline constexpr int kHintId = 102;      // the progress box's hint line, hidden until set
 inline constexpr int kBarId = 103;       // the progress box's marquee bar
 inline constexpr int kIconId = 104;      // the error box's icon
+inline constexpr int kPromptId = 105;    // the question's prompt after keys typed ahead; its room always kept
 
 }  // namespace scanner::dialogs

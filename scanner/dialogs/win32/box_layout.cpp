@@ -78,9 +78,12 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
     HFONT font;
     std::wstring text;
   };
+  // The question's prompt keeps its room shown or not, so that the box
+  // neither grows nor moves when it shows.
   Text texts[] = {{shownControl(box, kHeadlineId), fonts.headline(), {}},
                   {shownControl(box, kMessageId), fonts.message(), {}},
-                  {shownControl(box, kHintId), fonts.message(), {}}};
+                  {shownControl(box, kHintId), fonts.message(), {}},
+                  {::GetDlgItem(box, kPromptId), fonts.message(), {}}};
   LONG textWidth = scaled(240);
   for (Text& text : texts) {
     if (text.control == nullptr) continue;

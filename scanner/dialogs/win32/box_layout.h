@@ -1,6 +1,7 @@
 // Where a box's controls go, measured in their fonts at the box's DPI: the
 // headline, then the message and the hint line (each shown when it has a
-// control), the progress bar, and the buttons at the bottom right, with the
+// control), the question's prompt (its room kept while it is hidden), the
+// progress bar, and the buttons at the bottom right, with the
 // error icon to the left of the texts. The box's size follows its content.
 #pragma once
 

@@ -16,6 +16,11 @@ bool isKeyMessage(UINT message) {
          message == WM_SYSKEYUP;
 }
 
+bool isMouseMessage(UINT message) {
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
 }  // namespace
 
 Expected<int> BoxWindow::run(const DialogTemplate& dialog) {
@@ -37,6 +42,7 @@ Expected<int> BoxWindow::run(const DialogTemplate& dialog) {
     }
     const bool ours = message.hwnd == box || ::IsChild(box, message.hwnd);
     if (ours && isKeyMessage(message.message) && keyKeptAway(box, message)) continue;
+    if (ours && isMouseMessage(message.message) && pointerKeptAway(box, message)) continue;
     if (::IsWindow(box) && ::IsDialogMessageW(box, &message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
@@ -78,6 +84,13 @@ INT_PTR BoxWindow::handle(HWND box, UINT message, WPARAM wParam, LPARAM lParam) 
       if (LOWORD(wParam) != WA_INACTIVE) return activated(box) ? TRUE : FALSE;
       deactivated(box);
       return FALSE;  // the dialog manager notes where the focus was
+    case WM_SETFOCUS:
+      return keepsFocus(box) ? TRUE : FALSE;
+    case DM_GETDEFID:
+      if (hasDefault(box)) return FALSE;
+      // A dialog procedure gives a message's result through DWLP_MSGRESULT.
+      ::SetWindowLongPtrW(box, DWLP_MSGRESULT, 0);
+      return TRUE;
     case WM_TIMER:
       if (wParam > kTimerBase && wParam < kTimerBase + 100) {
         ::KillTimer(box, wParam);

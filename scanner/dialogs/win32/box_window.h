@@ -1,7 +1,7 @@
 // One box as a modeless dialog of the dialog manager on its box thread,
-// served by the thread's own message loop: key messages pass keyKeptAway()
-// before IsDialogMessageW acts on them, so a box can keep a key from its
-// controls. The box is made hidden, laid out, then shown by present().
+// served by the thread's own message loop: key and mouse messages pass
+// keyKeptAway() and pointerKeptAway() before IsDialogMessageW acts on them,
+// so a box can keep a key or a click from its controls. The box is made hidden, laid out, then shown by present().
 #pragma once
 
 #include <windows.h>
@@ -37,6 +37,15 @@ class BoxWindow {
   // A key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP) about
   // to reach the box: true keeps it away.
   virtual bool keyKeptAway(HWND, const MSG&) { return false; }
+  // A mouse message (moves, button presses and releases, in the client
+  // area or not) about to reach the box or a control: true keeps it away.
+  virtual bool pointerKeptAway(HWND, const MSG&) { return false; }
+  // The box itself got the keyboard focus: true keeps it there, where the
+  // dialog manager would pass it on to a control.
+  virtual bool keepsFocus(HWND) { return false; }
+  // Whether the box has a default button now: false answers DM_GETDEFID
+  // with none.
+  virtual bool hasDefault(HWND) { return true; }
   // A timer set with setTimer has run out.
   virtual void timer(HWND, UINT_PTR) {}
   // After postRequest(), on the box's thread.

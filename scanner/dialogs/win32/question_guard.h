@@ -1,9 +1,11 @@
 // The question's "Yes" (the IDOK button) on Windows under the rule of
 // yes_guard_rule.h: what the box's window and its message loop hear is
-// passed to the rule. While the rule holds "Yes" it is disabled, the focus
-// first moved to "No" (IDCANCEL); when the hold ends it is enabled, made the
-// default button (DM_SETDEFID) and, in an active box, given the focus, so
-// that Return answers it.
+// passed to the rule, each act with the moment it was made (its message
+// time, against GetTickCount() as the box became active). "Yes" is shown as
+// the rule says: held, disabled; held or typed ahead, no control has the
+// keyboard focus and no button is the default, the prompt under the question
+// in the typed-ahead state; ready, the default button (DM_SETDEFID) and, in
+// an active box, focused. Its accessible description tells the state.
 #pragma once
 
 #include <windows.h>
@@ -17,40 +19,60 @@ namespace scanner::dialogs {
 
 class QuestionGuard {
  public:
-  // What the box heard. Each returns, while "Yes" is held and the box
-  // active, how long until the guard is to be asked again (timedOut).
-  std::optional<std::chrono::milliseconds> created(HWND box);
-  std::optional<std::chrono::milliseconds> shown(HWND box);
-  // Also puts the focus on the button that is to have it.
-  std::optional<std::chrono::milliseconds> activated(HWND box);
-  std::optional<std::chrono::milliseconds> deactivated(HWND box);
-  std::optional<std::chrono::milliseconds> timedOut(HWND box);
-  // A key message about to reach the box (its virtual-key code and
-  // keystroke flags), of the kind `kind` (keyKind's, or the box's own for
-  // its access keys): whether to keep it away, and when to ask again.
-  struct KeyVerdict {
-    bool keptAway = false;
-    std::optional<std::chrono::milliseconds> askAgainIn;
-  };
-  KeyVerdict key(HWND box, WPARAM virtualKey, LPARAM flags, YesGuardRule::Key kind);
+  // How long until the guard is to be asked again (timedOut), while "Yes"
+  // is held in an active box.
+  using AskAgainIn = std::optional<std::chrono::milliseconds>;
 
-  // Whether "Yes", pressed now by any means, answers.
+  // What the box heard; each also shows "Yes" as the rule says now.
+  AskAgainIn created(HWND box);
+  AskAgainIn shown(HWND box);
+  AskAgainIn activated(HWND box);
+  AskAgainIn deactivated(HWND box);
+  AskAgainIn timedOut(HWND box);
+  void destroyed(HWND box);
+
+  // A key message about to reach the box, of the kind `kind` (keyKind's, or
+  // the box's own for its access keys), or a mouse message (moves and
+  // presses, in the client area or not): whether to keep it away.
+  struct Verdict {
+    bool keptAway = false;
+    AskAgainIn askAgainIn;
+  };
+  Verdict key(HWND box, const MSG& message, YesGuardRule::Key kind);
+  Verdict pointer(HWND box, const MSG& message);
+
+  // Whether an IDOK that reaches the box now answers: only once the hold has
+  // ended, and while "Yes" is the default, focused, or was just pressed with
+  // the pointer as the rule allows.
   bool yesAnswers(HWND box);
+  // Whether the box shows a focused control or a default button: while it
+  // does not, the keyboard focus stays off the controls and DM_GETDEFID
+  // tells of no default.
+  bool showsDefault() const { return shown_ == YesGuardRule::Shown::ready; }
+  // Which of the box's buttons has the keyboard focus.
+  static YesGuardRule::Focus focusOf(HWND box);
 
  private:
-  // "Yes" enabled or disabled as the rule says now; the focus is moved only
-  // in an active box.
-  std::optional<std::chrono::milliseconds> update(HWND box);
+  using Clock = YesGuardRule::Clock;
+  Clock::time_point madeAt(DWORD messageTime) const;
+  AskAgainIn update(HWND box, bool again = false);
+  void show(HWND box, YesGuardRule::Shown shown);
 
   YesGuardRule rule_;
   bool active_ = false;
-  bool shownHeld_ = false;  // as "Yes" was last enabled or disabled
-  bool anyShown_ = false;   // whether it ever was
+  // GetTickCount() as the box last became active, and that moment here.
+  std::optional<DWORD> anchorMs_;
+  Clock::time_point anchor_{};
+  std::optional<POINT> pointerAt_;  // where the pointer was as the question appeared
+  bool yesPressed_ = false;         // the pointer's press on "Yes" was let through
+  std::optional<YesGuardRule::Shown> shown_;
 };
 
 // What a key does in a dialog, from its virtual-key code and keystroke
 // flags (Alt+F4 and Alt+Space, the window's close and menu, dismiss).
 YesGuardRule::Key keyKind(WPARAM virtualKey, LPARAM flags);
 YesGuardRule::Stroke keyStroke(LPARAM flags);
+// Whether Alt was down as the key was pressed (the keystroke's context code).
+bool altDown(LPARAM flags);
 
 }  // namespace scanner::dialogs

@@ -29,6 +29,7 @@
 #include "dialogs/win32/foreground.h"
 #include "dialogs/win32/question_fit.h"
 #include "dialogs/win32/question_guard.h"
+#include "dialogs/yes_guard.h"
 #include "system/ready_signal.h"
 #include "system/wide_text.h"
 
@@ -380,9 +381,12 @@ Expected<ProgressBox> showProgress(const std::string& title) {
 namespace {
 
 // The question: the title as its headline, the message under it with the
-// name shortened to fit, "No" (IDCANCEL) then "Yes" (IDOK, the default).
-// "Yes" is held as QuestionGuard says: disabled, and a command that reaches
-// it anyway does nothing.
+// name shortened to fit, the prompt (hidden, its room kept), "No" (IDCANCEL)
+// then "Yes" (IDOK). "Yes" is shown as QuestionGuard says, and a command
+// that reaches it while the guard does not let it answer does nothing. The
+// keys that act while no control has the focus (Escape, the access keys,
+// Tab) are carried out here, as the dialog manager leaves them to the
+// focused control.
 class QuestionBox : public Box {
  public:
   QuestionBox(const Question& question, Presentation presentation)
@@ -393,9 +397,11 @@ class QuestionBox : public Box {
     DialogTemplate dialog(kBoxStyle, kWindowTitle);
     dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
     dialog.addControl(kStaticClass, kTextStyle, kMessageId, L"");
+    dialog.addControl(kStaticClass, kTextStyle & ~WS_VISIBLE, kPromptId,
+                      widen(kYesAfterTypingPrompt));
     dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_GROUP, IDCANCEL,
                       withAccessKey(widen(question_.cancelLabel)));
-    dialog.addControl(kButtonClass, kButtonStyle | BS_DEFPUSHBUTTON | WS_DISABLED, IDOK,
+    dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_DISABLED, IDOK,
                       withAccessKey(widen(question_.okLabel)));
     return dialog;
   }
@@ -416,22 +422,55 @@ class QuestionBox : public Box {
   }
   void deactivated(HWND box) override { askAgain(box, guard_.deactivated(box)); }
   bool keyKeptAway(HWND box, const MSG& message) override {
-    const auto verdict = guard_.key(box, message.wParam, message.lParam, kind(message));
+    const YesGuardRule::Key kind = kindOf(message);
+    const auto verdict = guard_.key(box, message, kind);
+    askAgain(box, verdict.askAgainIn);
+    if (verdict.keptAway) return true;
+    if (keyStroke(message.lParam) != YesGuardRule::Stroke::press) return false;
+    if (kind == YesGuardRule::Key::accessYes) {
+      end(box, IDOK);  // the guard let it through: "Yes" answers
+      return true;
+    }
+    if (kind == YesGuardRule::Key::dismiss && !altDown(message.lParam)) {
+      end(box, IDCANCEL);  // Escape
+      return true;
+    }
+    if (kind == YesGuardRule::Key::dismiss && message.wParam == noKey_) {
+      end(box, IDCANCEL);  // "No"'s access key
+      return true;
+    }
+    if (kind == YesGuardRule::Key::tab && QuestionGuard::focusOf(box) == YesGuardRule::Focus::none) {
+      // Onto the first button in the tab order, or with Shift onto the last.
+      const HWND button = ::GetDlgItem(box, ::GetKeyState(VK_SHIFT) < 0 ? IDOK : IDCANCEL);
+      ::SendMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+      return true;
+    }
+    return false;
+  }
+  bool pointerKeptAway(HWND box, const MSG& message) override {
+    const auto verdict = guard_.pointer(box, message);
     askAgain(box, verdict.askAgainIn);
     return verdict.keptAway;
   }
+  bool keepsFocus(HWND) override { return !guard_.showsDefault(); }
+  bool hasDefault(HWND) override { return guard_.showsDefault(); }
   void timer(HWND box, UINT_PTR) override { askAgain(box, guard_.timedOut(box)); }
   void command(HWND box, int id) override {
     if (id == IDCANCEL) end(box, IDCANCEL);
     if (id == IDOK && guard_.yesAnswers(box)) end(box, IDOK);
   }
+  void destroyed(HWND box) override {
+    guard_.destroyed(box);
+    Box::destroyed(box);
+  }
 
  private:
-  // Alt with a button's access key presses it: "Yes"'s as an answer, "No"'s
-  // as a dismissal; a letter alone is typing.
-  YesGuardRule::Key kind(const MSG& message) const {
-    const bool alt = message.message == WM_SYSKEYDOWN || message.message == WM_SYSKEYUP;
-    if (alt && message.wParam != 0 && message.wParam == yesKey_) return YesGuardRule::Key::answer;
+  // Alt with a button's access key presses it: "Yes"'s answers, "No"'s
+  // dismisses; a letter alone is typing. Alt is read from the keystroke's
+  // context code: with no control focused every key comes as WM_SYSKEYDOWN.
+  YesGuardRule::Key kindOf(const MSG& message) const {
+    const bool alt = altDown(message.lParam);
+    if (alt && message.wParam != 0 && message.wParam == yesKey_) return YesGuardRule::Key::accessYes;
     if (alt && message.wParam != 0 && message.wParam == noKey_) return YesGuardRule::Key::dismiss;
     return keyKind(message.wParam, message.lParam);
   }

@@ -311,6 +311,15 @@ TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfte
   const HWND yes = ::GetDlgItem(question, IDOK);
   ASSERT_NE(yes, nullptr) << "Yes is the box's IDOK button";
   EXPECT_FALSE(::IsWindowEnabled(yes)) << "held as it appears";
+  // Held: no button is the default, and the prompt is hidden with its room kept.
+  EXPECT_EQ(::SendMessageW(question, DM_GETDEFID, 0, 0), 0);
+  EXPECT_EQ(::GetWindowLongW(yes, GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
+  const HWND prompt = ::FindWindowExW(question, nullptr, L"Static",
+                                      L"Click Yes or press Alt+Y to open the page.");
+  ASSERT_NE(prompt, nullptr) << "the prompt's room is kept from the start";
+  EXPECT_FALSE(::IsWindowVisible(prompt));
+  RECT before{};
+  ::GetWindowRect(question, &before);
   press(question, IDOK);  // as it appears
   EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
 
@@ -327,6 +336,7 @@ TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfte
   ::SetForegroundWindow(question);
   ASSERT_TRUE(within(kPatience, [&] { return ::GetForegroundWindow() == question; }));
   EXPECT_NE(focusOf(question), yes) << "the focus left on a held Yes";
+  EXPECT_NE(focusOf(question), ::GetDlgItem(question, IDCANCEL)) << "the focus on No while held";
   press(question, IDOK);  // as it comes back
   EXPECT_EQ(answer.wait_for(kYesGuardDelay / 2), std::future_status::timeout);
 
@@ -335,6 +345,11 @@ TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfte
   EXPECT_TRUE(within(kPatience, [&] { return ::IsWindowEnabled(yes) != FALSE; }));
   EXPECT_TRUE(within(kPatience, [&] { return focusOf(question) == yes; }));
   EXPECT_EQ(::SendMessageW(question, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+  EXPECT_EQ(::GetWindowLongW(yes, GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
+  EXPECT_FALSE(::IsWindowVisible(prompt));
+  RECT after{};
+  ::GetWindowRect(question, &after);
+  EXPECT_TRUE(::EqualRect(&before, &after)) << "the box kept its size and place";
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
   EXPECT_TRUE(answer.get());

@@ -4,7 +4,12 @@
 //
 //   boxes list                    every visible dialog (class #32770) titled TITLE
 //   boxes click HWND TEXT         presses the button labelled TEXT
-//   boxes key HWND return|escape|tab|space  brings HWND to the front and types the key
+//   boxes key HWND KEY            brings HWND to the front and types KEY: return,
+//                                 escape, tab, space, up, down, left, right, a
+//                                 letter; "alt+" before it with Alt held
+//   boxes latereturn TEXT MS      waits for a box showing TEXT to come to the
+//                                 front, says "in front", and MS ms later types
+//                                 Return without asking the box anything
 //   boxes close HWND              the title bar's close button
 //   boxes front SECONDS           another program's window, in front for SECONDS
 //   boxes race TEXT               waits for a box showing TEXT and types Return
@@ -223,16 +228,32 @@ int click(HWND box, const std::wstring& label) {
 }
 
 int key(HWND box, const std::wstring& name) {
-  const WORD code = name == L"return" ? VK_RETURN : name == L"escape" ? VK_ESCAPE
-                    : name == L"tab"  ? VK_TAB : name == L"space" ? VK_SPACE : 0;
+  const bool alt = name.starts_with(L"alt+");
+  const std::wstring plain = alt ? name.substr(4) : name;
+  const WORD code = plain == L"return" ? VK_RETURN : plain == L"escape" ? VK_ESCAPE
+                    : plain == L"tab"  ? VK_TAB    : plain == L"space"  ? VK_SPACE
+                    : plain == L"up"   ? VK_UP     : plain == L"down"   ? VK_DOWN
+                    : plain == L"left" ? VK_LEFT   : plain == L"right"  ? VK_RIGHT
+                    : plain.size() == 1 && plain[0] >= L'a' && plain[0] <= L'z'
+                        ? static_cast<WORD>(plain[0] - L'a' + 'A')
+                        : 0;
   if (code == 0) return 2;
   ::SetForegroundWindow(box);
   for (int i = 0; i < 100 && ::GetForegroundWindow() != box; ++i) ::Sleep(20);
-  INPUT input[2] = {};
-  input[0].type = input[1].type = INPUT_KEYBOARD;
-  input[0].ki.wVk = input[1].ki.wVk = code;
-  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  return ::SendInput(2, input, sizeof(INPUT)) == 2 ? 0 : 1;
+  std::vector<INPUT> input;
+  const auto stroke = [&](WORD virtualKey, bool up) {
+    INPUT one{};
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = virtualKey;
+    one.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    input.push_back(one);
+  };
+  if (alt) stroke(VK_MENU, false);
+  stroke(code, false);
+  stroke(code, true);
+  if (alt) stroke(VK_MENU, true);
+  const auto count = static_cast<UINT>(input.size());
+  return ::SendInput(count, input.data(), sizeof(INPUT)) == count ? 0 : 1;
 }
 
 // Another program's window: shown, made the foreground window, and kept for
@@ -328,6 +349,23 @@ int race(const std::wstring& text) {
   return sendKey(VK_RETURN, false) && sendKey(VK_RETURN, true) ? 0 : 1;
 }
 
+// A Return made `ms` after a box showing `text` came to the front, while
+// the test stops the box's process: says "watching", then "in front" as the box is, then
+// types Return without touching the box (a stopped process answers no
+// request), and says "typed".
+int lateReturn(const std::wstring& text, int ms) {
+  write("watching\n");
+  const HWND box = awaitBox(text);
+  if (box == nullptr) return 1;
+  for (int i = 0; i < 15000 && ::GetForegroundWindow() != box; ++i) ::Sleep(2);
+  if (::GetForegroundWindow() != box) return 1;
+  write("in front\n");
+  ::Sleep(static_cast<DWORD>(ms));
+  if (!sendKey(VK_RETURN, false) || !sendKey(VK_RETURN, true)) return 1;
+  write("typed\n");
+  return 0;
+}
+
 // A user typing when a box appears: KEYS typed into it from the moment it is
 // seen, one each `gap` ms.
 int typeIn(const std::wstring& text, const std::wstring& keys, int gap) {
@@ -374,14 +412,19 @@ int mouse(HWND box, const std::wstring& label) {
   ::GetWindowRect(target, &r);
   const int width = ::GetSystemMetrics(SM_CXSCREEN);
   const int height = ::GetSystemMetrics(SM_CYSCREEN);
-  INPUT input[3] = {};
+  // The pointer comes to the button from its top left corner, as a hand
+  // moves it there, wherever it was before.
+  INPUT input[4] = {};
   for (INPUT& one : input) one.type = INPUT_MOUSE;
-  input[0].mi.dx = ((r.left + r.right) / 2) * 65535 / (width - 1);
-  input[0].mi.dy = ((r.top + r.bottom) / 2) * 65535 / (height - 1);
+  input[0].mi.dx = r.left * 65535 / (width - 1);
+  input[0].mi.dy = r.top * 65535 / (height - 1);
   input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  return ::SendInput(3, input, sizeof(INPUT)) == 3 ? 0 : 1;
+  input[1].mi.dx = ((r.left + r.right) / 2) * 65535 / (width - 1);
+  input[1].mi.dy = ((r.top + r.bottom) / 2) * 65535 / (height - 1);
+  input[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  input[2].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[3].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return ::SendInput(4, input, sizeof(INPUT)) == 4 ? 0 : 1;
 }
 
 }  // namespace
@@ -396,12 +439,13 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"front" && argc == 3) return front(_wtoi(argv[2]));
   if (command == L"race" && argc == 3) return race(argv[2]);
   if (command == L"typein" && argc == 5) return typeIn(argv[2], argv[3], _wtoi(argv[4]));
+  if (command == L"latereturn" && argc == 4) return lateReturn(argv[2], _wtoi(argv[3]));
   if (command == L"holdin" && argc == 4) return holdIn(argv[2], _wtoi(argv[3]));
   if (command == L"mouse" && argc == 4) return mouse(parseWindow(argv[2]), argv[3]);
   if (command == L"close" && argc == 3) {
     return ::PostMessageW(parseWindow(argv[2]), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND return|escape|tab | close HWND | front SECONDS | race TEXT"
+  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND KEY | latereturn TEXT MS | close HWND | front SECONDS | race TEXT"
                " | typein TEXT KEYS GAP | holdin TEXT MS | mouse HWND TEXT\n");
   return 2;
 }

@@ -1,6 +1,7 @@
 """The scan on Windows as a user meets it: progress box, question, answer, browser."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -10,10 +11,37 @@ import scenarios  # found through the path wine_harness sets
 from sync_traffic import NOT_CONNECTED_HINT, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
+TYPED_AHEAD_PROMPT = 'Click Yes or press Alt+Y to open the page.'
+SETTLE = 0.5  # winebrowser starts the opener after the program has ended
 IDOK, IDCANCEL = 1, 2  # the dialog IDs of winuser.h
 # The build's silence before the progress box shows a hint (a test build
 # shortens it); the build passes it through the test's environment.
 HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
+
+
+def windows_process_of(scanner):
+    """The Unix process that runs the scanner's .exe: Wine's loader started
+    as `scanner.process`, or one of its descendants."""
+    def descendants(pid):
+        found = [pid]
+        for entry in os.listdir('/proc'):
+            try:
+                with open('/proc/%s/stat' % entry) as f:
+                    parent = int(f.read().rsplit(')', 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == pid:
+                found += descendants(int(entry))
+        return found
+    exe = os.path.basename(os.environ['SCANNER_EXE']).encode()
+    for pid in descendants(scanner.process.pid):
+        try:
+            with open('/proc/%d/cmdline' % pid, 'rb') as f:
+                if exe in f.read():
+                    return pid
+        except OSError:
+            continue
+    raise AssertionError('no process runs %s' % exe.decode())
 
 
 class ScanFlow(ScannerTest):
@@ -132,16 +160,29 @@ class ScanFlow(ScannerTest):
         self.assert_ended_quietly(scanner)
         self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
 
+    def assert_typed_ahead(self, question):
+        """After keys typed ahead: "Yes" takes presses, the prompt says how,
+        and neither button shows the focus or the default, as Return and
+        space answer nothing."""
+        self.assertIn(TYPED_AHEAD_PROMPT, question.labels)
+        self.assertEqual(question.focused, [])
+        self.assertEqual(question.default_buttons, [])
+        self.assertEqual(question.default_id, 0)
+
     def test_keys_meant_for_another_window_never_answer_yes(self):
         """Keys reaching the question as it appears hold "Yes" until 500 ms after
-        the last; then Return alone does not answer; a deliberate click does, as
-        does Tab (from "Yes" to "No" and back) before Return."""
+        the last; then Return alone answers nothing, and an arrow moves no
+        focus; Alt+Y or a click answers, Tab puts the focus on "No" first."""
         appears = 'Discovered instance'
-        cases = {'Return as it appears': (('race', appears), 'tab, tab, return'),
+        # helper, then keys answering nothing, then the answer: 'click', or keys
+        cases = {'Return as it appears': (('race', appears), [], ['alt+y'], True),
                  'hello and Return typed as it appears':
-                     (('typein', appears, 'hello|', '150'), 'click'),
-                 'Return held down as it appears': (('holdin', appears, '1500'), 'click')}
-        for what, (helper, answer) in cases.items():
+                     (('typein', appears, 'hello|', '150'), [], 'click', True),
+                 'l, s and Return typed as it appears':
+                     (('typein', appears, 'ls|', '60'), ['up', 'return'], ['alt+y'], True),
+                 'Return held down as it appears':
+                     (('holdin', appears, '1500'), [], ['tab', 'return'], False)}
+        for what, (helper, idle, answer, opens) in cases.items():
             with self.subTest(what), self.scanner_for_subtest() as scanner:
                 scanner.wait_for_progress()
                 typist = start_helper(*helper)
@@ -153,18 +194,59 @@ class ScanFlow(ScannerTest):
                     print('%s: %s' % (what, seen))
                     self.assertNotIn(True, seen['yes_enabled_before_keys'], seen)
                     self.assertGreaterEqual(seen['ready_after_last_key_ms'], 490, seen)
-                question = scanner.wait_for_question()  # still asking, "Yes" ready
+                question = scanner.wait_for_question()  # still asking, "Yes" takes presses
+                self.assert_typed_ahead(question)
                 self.assertFalse(scanner.opener_started())
-                question.press('return')
-                time.sleep(1.0)
-                self.assertFalse(scanner.opener_started())
+                for key in ['return'] + idle:
+                    question.press(key)
+                time.sleep(1.0)  # an answer would have ended the run by now
+                self.assertIsNone(scanner.process.poll(), 'Return answered')
+                self.assert_typed_ahead(scanner.wait_for_question())
                 if answer == 'click':
                     question.mouse_click('Yes')
                 else:
-                    for key in answer.split(', '):
+                    for key in answer:
                         question.press(key)
+                        if key == 'tab':
+                            self.assertEqual(scanner.wait_for_question().focused, ['No'])
                 self.assert_ended_quietly(scanner)
-                self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
+                if opens:
+                    self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5/'])
+                else:
+                    time.sleep(SETTLE)  # winebrowser would have started the opener by now
+                    self.assertFalse(scanner.opener_started())
+
+    def test_a_return_made_while_the_process_stood_still_never_answers(self):
+        """The scanner stopped for 2 s from 0.05 s after the question came to
+        the front, and a Return made 0.1 s after it: handled late, it is
+        judged by when it was made."""
+        scanner = self.start()
+        wait_until(lambda: scanner.wait_for_progress().foreground, what='the progress box in front')
+        typist = start_helper('latereturn', 'Discovered instance', '100')
+        self.end_helper(typist)
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
+        # Read closely: the stop is to begin 0.05 s after the question came to the front.
+        deadline = time.monotonic() + PATIENCE
+        while 'in front\n' not in typist.lines():
+            self.assertTrue(time.monotonic() < deadline and typist.poll() is None,
+                            'the question never came to the front; the helper said %r, %s'
+                            % (typist.lines(), scanner.describe()))
+            time.sleep(0.002)
+        time.sleep(0.05)
+        stopped = windows_process_of(scanner)
+        os.kill(stopped, signal.SIGSTOP)
+        try:
+            self.assertEqual(typist.wait(timeout=PATIENCE), 0)
+            time.sleep(2.0 - 0.05)
+        finally:
+            os.kill(stopped, signal.SIGCONT)
+        question = scanner.wait_for_question()
+        self.assert_typed_ahead(question)
+        time.sleep(1.0)  # an answer would have ended the run by now
+        self.assertIsNone(scanner.process.poll(), 'the late Return answered')
+        question.press('escape')
+        self.assert_ended_quietly(scanner)
+        self.assertFalse(scanner.opener_started())
 
     def test_return_and_space_in_the_progress_box_do_not_cancel_the_scan(self):
         # Someone still typing as the box appears presses its focused Cancel
