@@ -16,11 +16,15 @@ constexpr LPARAM kAltDown = LPARAM{1} << 29;
 constexpr LPARAM kWasDown = LPARAM{1} << 30;
 constexpr LPARAM kReleased = LPARAM{1} << 31;
 
-// GetMessageExtraInfo() of a mouse message that a pen or a touch made, and
-// the bit that tells a touch.
-constexpr LPARAM kPenOrTouchMask = static_cast<LPARAM>(0xFFFFFF00);
-constexpr LPARAM kPenOrTouchSignature = static_cast<LPARAM>(0xFF515700);
-constexpr LPARAM kTouch = 0x80;
+// Whether the input message being handled was made by a touch, as the
+// system tells its source (Windows 8 on; looked up, as Wine may lack it).
+bool madeByTouch() {
+  using Source = BOOL(WINAPI*)(INPUT_MESSAGE_SOURCE*);
+  static const auto source = reinterpret_cast<Source>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetCurrentInputMessageSource")));
+  INPUT_MESSAGE_SOURCE from{};
+  return source != nullptr && source(&from) != FALSE && from.deviceType == IMDT_TOUCH;
+}
 
 bool isPress(UINT message) {
   switch (message) {
@@ -177,9 +181,7 @@ QuestionGuard::Verdict QuestionGuard::pointer(HWND box, const MSG& message) {
     return verdict;
   }
   if (!isPress(message.message)) return verdict;
-  const bool byTouch = (static_cast<LPARAM>(::GetMessageExtraInfo()) & kPenOrTouchMask) ==
-                           kPenOrTouchSignature &&
-                       (static_cast<LPARAM>(::GetMessageExtraInfo()) & kTouch) != 0;
+  const bool byTouch = madeByTouch();
   const auto target = targetOf(box, message);
   const bool reaches = rule_.press(target, byTouch ? YesGuardRule::Pointer::touch
                                                    : YesGuardRule::Pointer::mouse,
