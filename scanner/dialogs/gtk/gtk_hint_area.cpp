@@ -124,6 +124,7 @@ GtkWidget* newHintArea() {
   // The room's size: that of the bar holding the measuring hint, in the fonts of the display.
   fill(room, kMeasureText, kMeasureCommand);
   gtk_widget_show(message);
+  gtk_widget_show(bar);  // a hidden widget asks for no room
   GtkRequisition natural{};
   gtk_widget_get_preferred_size(bar, nullptr, &natural);
   gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(room), natural.width);
