@@ -3,19 +3,24 @@
 // setting, never opens a port; a source that cannot be read is passed over.
 #pragma once
 
-#include <optional>
+#include <chrono>
 
 #include "diagnosis/hints.h"
 
 namespace scanner {
 
 // Whatever the platform needs done once, right after the sync socket is
-// bound, for the diagnosis to see what is wrong; returns a hint to show at
-// once when that already tells (macOS: local network access refused).
-std::optional<Hint> prepareDiagnosis();
+// bound, for the diagnosis to see what is wrong (macOS: the local network
+// probe that brings up the system's request).
+void prepareDiagnosis();
 
-// The likeliest reason why nothing has been heard, worked out now. May take
-// a moment (it asks the firewall); never call it where a box waits on it.
-Hint diagnose();
+// The certain causes alone (isCertain), from cheap local reads that never
+// block; the general hint when none holds.
+Hint diagnoseCertain();
+
+// The likeliest reason why nothing has been heard, worked out now; returns
+// by `deadline` with the best hint known by then. Asks the firewall: never
+// call it where a box waits on it.
+Hint diagnose(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace scanner

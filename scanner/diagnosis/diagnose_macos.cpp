@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "diagnosis/decide.h"
 #include "diagnosis/interfaces.h"
 #include "diagnosis/local_network.h"
 
@@ -13,25 +14,27 @@ namespace {
 // it never leaves the machine, and it tells when the user has granted access.
 std::atomic<bool> refusedSoFar{false};
 
-bool probe(const std::vector<NetworkInterface>& interfaces) {
-  refusedSoFar = localNetworkRefused(interfaces, systemProbeSender());
-  return refusedSoFar;
+// The interfaces and, where a probe was refused, whether it still is.
+Findings look() {
+  Findings findings;
+  findings.interfaces = ipv4Interfaces();
+  if (findings.interfaces && refusedSoFar) {
+    refusedSoFar = localNetworkRefused(findings.interfaces.value(), systemProbeSender());
+  }
+  findings.localNetworkRefused = refusedSoFar.load();
+  return findings;
 }
 
 }  // namespace
 
-std::optional<Hint> prepareDiagnosis() {
-  const auto interfaces = ipv4Interfaces();
-  if (interfaces && probe(interfaces.value())) return Hint::LocalNetworkDenied;
-  return std::nullopt;
+void prepareDiagnosis() {
+  if (const auto interfaces = ipv4Interfaces()) {
+    refusedSoFar = localNetworkRefused(interfaces.value(), systemProbeSender());
+  }
 }
 
-Hint diagnose() {
-  const auto interfaces = ipv4Interfaces();
-  if (!interfaces) return Hint::General;
-  if (!connectedToANetwork(interfaces.value())) return Hint::NotConnected;
-  if (refusedSoFar && probe(interfaces.value())) return Hint::LocalNetworkDenied;
-  return Hint::General;
-}
+Hint diagnoseCertain() { return decide(look()); }
+
+Hint diagnose(std::chrono::steady_clock::time_point /*deadline*/) { return decide(look()); }
 
 }  // namespace scanner

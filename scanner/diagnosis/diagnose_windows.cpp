@@ -1,20 +1,26 @@
 #include "diagnosis/diagnose.h"
 
+#include "diagnosis/decide.h"
 #include "diagnosis/interfaces.h"
 #include "diagnosis/windows_firewall.h"
 
 namespace scanner {
 
-std::optional<Hint> prepareDiagnosis() { return std::nullopt; }
+void prepareDiagnosis() {}
 
-Hint diagnose() {
-  if (const auto interfaces = ipv4Interfaces(); interfaces && !connectedToANetwork(interfaces.value())) {
-    return Hint::NotConnected;
-  }
-  if (const auto firewall = readWindowsFirewall()) {
-    if (const auto hint = windowsFirewallHint(firewall.value())) return *hint;
-  }
-  return Hint::General;
+Hint diagnoseCertain() {
+  Findings findings;
+  findings.interfaces = ipv4Interfaces();
+  return decide(findings);
+}
+
+// The firewall's COM interface is read in process and takes no time-out;
+// it answers from the local policy store.
+Hint diagnose(std::chrono::steady_clock::time_point /*deadline*/) {
+  Findings findings;
+  findings.interfaces = ipv4Interfaces();
+  findings.windowsFirewall = readWindowsFirewall();
+  return decide(findings);
 }
 
 }  // namespace scanner

@@ -1,5 +1,6 @@
 #include "diagnosis/ufw.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -14,30 +15,57 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Each line of `text` without the spaces around it.
+template <class Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    visit(trimmed(text.substr(0, end)));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+  }
+}
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 bool ufwEnabled(std::string_view configuration) {
   bool enabled = false;  // the last assignment counts, as in the shell that reads it
-  while (!configuration.empty()) {
-    const auto end = configuration.find('\n');
-    const std::string_view line = trimmed(configuration.substr(0, end));
-    configuration = end == std::string_view::npos ? std::string_view{} : configuration.substr(end + 1);
-    if (!line.starts_with("ENABLED=")) continue;
+  forEachLine(configuration, [&enabled](std::string_view line) {
+    if (!line.starts_with("ENABLED=")) return;
     std::string_view value = line.substr(8);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     enabled = value == "yes";
-  }
+  });
   return enabled;
 }
 
-bool ufwEnabledAt(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  return ufwEnabled(text);
+bool ufwEnabledAt(const std::string& path) { return ufwEnabled(contentsOf(path)); }
+
+bool ufwProfileDefined(std::string_view profiles) {
+  bool defined = false;
+  forEachLine(profiles, [&defined](std::string_view line) {
+    if (line == "[halcyonix-scanner]") defined = true;
+  });
+  return defined;
+}
+
+bool ufwProfileInstalledIn(const std::string& directory) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_regular_file(error) && ufwProfileDefined(contentsOf(entry->path().string()))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace scanner

@@ -16,4 +16,15 @@ bool ufwEnabled(std::string_view configuration);
 // Whether the ufw configuration at `path` turns it on; false when it cannot be read.
 bool ufwEnabledAt(const std::string& path);
 
+// Where ufw's application profiles are kept; the scanner's package puts its own there.
+inline constexpr const char* kUfwProfiles = "/etc/ufw/applications.d";
+
+// Whether a profile file's text defines the scanner's profile (a section
+// [halcyonix-scanner]).
+bool ufwProfileDefined(std::string_view profiles);
+
+// Whether a file in `directory` defines the scanner's profile; false when
+// none can be read.
+bool ufwProfileInstalledIn(const std::string& directory);
+
 }  // namespace scanner

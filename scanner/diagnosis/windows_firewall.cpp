@@ -14,11 +14,11 @@ bool ruleLetsSyncIn(const WindowsFirewallRule& rule, long currentProfiles) {
   return rule.protocol == kUdpProtocol && (rule.localPorts.empty() || portListCovers(rule.localPorts, kSyncPort));
 }
 
-std::optional<Hint> windowsFirewallHint(const WindowsFirewallView& view) {
+std::optional<Cause> windowsFirewallHint(const WindowsFirewallView& view) {
   if (!view.enabled) return std::nullopt;
-  if (view.localRulesOverridden) return Hint::WindowsFirewallBlocks;
+  if (view.localRulesOverridden) return Cause::WindowsFirewallBlocks;
   if (view.ruleAllows) return std::nullopt;
-  return view.publicNetwork ? Hint::WindowsPublicNetwork : Hint::WindowsFirewallBlocks;
+  return view.publicNetwork ? Cause::WindowsPublicNetwork : Cause::WindowsFirewallBlocks;
 }
 
 }  // namespace scanner

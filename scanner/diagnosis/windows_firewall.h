@@ -39,9 +39,9 @@ struct WindowsFirewallRule {
 // for no program or this one, for UDP or any protocol, on ports that cover it.
 bool ruleLetsSyncIn(const WindowsFirewallRule& rule, long currentProfiles);
 
-// The hint the firewall calls for, if any: none when it is off or lets the
+// The cause the firewall calls for, if any: none when it is off or lets the
 // broadcasts in.
-std::optional<Hint> windowsFirewallHint(const WindowsFirewallView& view);
+std::optional<Cause> windowsFirewallHint(const WindowsFirewallView& view);
 
 // The firewall's view, read through its COM interface; a failure when it
 // could not be read.

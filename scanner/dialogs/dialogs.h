@@ -45,11 +45,13 @@ class ProgressBox {
   // Ends the box and returns only once it is gone from the screen.
   void close();
 
-  // Shows `text` as a line of its own under the description, in place of
-  // any earlier one, and has screen readers announce it; the description,
-  // the bar and the way to cancel stay as they are. Of no account once the
+  // Shows `text` below the bar as an information message, with `command`,
+  // when given, on a line of its own with a button that copies it; replaces
+  // any earlier hint and has screen readers announce each change. An empty
+  // `text` takes the hint away. The box has the hint's room from the start:
+  // its size and its buttons' places never change. Of no account once the
   // box has ended or been closed. Returns without waiting for the screen.
-  void setHint(const std::string& text);
+  void setHint(const std::string& text, const std::string& command = {});
 
  private:
   std::shared_ptr<State> state_;

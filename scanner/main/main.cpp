@@ -54,13 +54,13 @@ std::optional<Failure> startListener(const SyncSocket& socket, Handover& handove
 RunEnd scan(const SyncSocket& socket, Handover& handover) {
   // Lives until the process ends, as the threads that use it do.
   static std::atomic<bool> heard{false};
-  const std::optional<Hint> early = prepareDiagnosis();
+  prepareDiagnosis();
   if (auto failure = startListener(socket, handover, heard)) return {failure->text};
 
   auto progress = dialogs::showProgress("Scanning for Halcyonix...");
   if (!progress) return {progress.failure().text};
   // Without its thread the scan goes on as before, only without a hint.
-  (void)watchSilence(progress.value(), heard, early);
+  (void)watchSilence(progress.value(), heard);
 
   const auto woken = waitForEither(handover, progress->endEvent());
   if (!woken || woken.value() == Woken::Other) return {};  // cancelled: end quietly

@@ -5,47 +5,75 @@
 namespace scanner {
 namespace {
 
-constexpr Hint kEveryHint[] = {Hint::NotConnected,          Hint::FirewalldBlocks,
-                               Hint::UfwOn,                 Hint::WindowsPublicNetwork,
-                               Hint::WindowsFirewallBlocks, Hint::LocalNetworkDenied,
-                               Hint::General};
+constexpr Cause kEveryCause[] = {Cause::NotConnected,          Cause::LocalNetworkDenied,
+                                 Cause::FirewalldBlocks,       Cause::UfwOn,
+                                 Cause::WindowsPublicNetwork,  Cause::WindowsFirewallBlocks,
+                                 Cause::General};
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
 // Every hint is about the firewall or the network, and names the port.
-TEST(HintText, EveryHintNamesTheUdpPort) {
-  for (const Hint hint : kEveryHint) {
-    EXPECT_TRUE(holds(hintText(hint), "UDP port 38733")) << hintText(hint);
+TEST(HintMessage, EveryHintNamesTheUdpPort) {
+  for (const Cause cause : kEveryCause) {
+    EXPECT_TRUE(holds(hintMessage({cause}).text, "UDP port 38733")) << hintMessage({cause}).text;
   }
 }
 
-TEST(HintText, NamesTheRemedyExactly) {
+TEST(HintMessage, EachHintHasATextOfItsOwn) {
+  for (const Cause one : kEveryCause) {
+    for (const Cause other : kEveryCause) {
+      if (one != other) {
+        EXPECT_NE(hintMessage({one}), hintMessage({other}));
+      }
+    }
+  }
+}
+
+TEST(HintMessage, GivesTheExactCommandForTheZonesAndWhatIsInstalled) {
   struct Case {
     Hint hint;
+    const char* command;
+  };
+  const Case cases[] = {
+      {{Cause::FirewalldBlocks, {"home"}, true},
+       "sudo firewall-cmd --permanent --zone=home --add-service=halcyonix-scanner && "
+       "sudo firewall-cmd --reload"},
+      {{Cause::FirewalldBlocks, {"public", "home"}, true},
+       "sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner && "
+       "sudo firewall-cmd --permanent --zone=home --add-service=halcyonix-scanner && "
+       "sudo firewall-cmd --reload"},
+      {{Cause::FirewalldBlocks, {"public"}, false},
+       "sudo firewall-cmd --permanent --zone=public --add-port=38733/udp && sudo firewall-cmd --reload"},
+      {{Cause::FirewalldBlocks, {"my zone's"}, true},
+       "sudo firewall-cmd --permanent --zone='my zone'\\''s' --add-service=halcyonix-scanner && "
+       "sudo firewall-cmd --reload"},
+      {{Cause::UfwOn, {}, true}, "sudo ufw allow halcyonix-scanner"},
+      {{Cause::UfwOn, {}, false}, "sudo ufw allow 38733/udp"},
+      {{Cause::NotConnected}, ""},
+      {{Cause::WindowsPublicNetwork}, ""},
+      {{Cause::LocalNetworkDenied}, ""},
+      {{Cause::General}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hintMessage(c.hint).command, c.command);
+  }
+}
+
+TEST(HintMessage, NamesTheRemedyInTheText) {
+  struct Case {
+    Cause cause;
     const char* remedy;
   };
   const Case cases[] = {
-      {Hint::FirewalldBlocks,
-       "sudo firewall-cmd --permanent --add-service=halcyonix-scanner && sudo firewall-cmd --reload"},
-      {Hint::UfwOn, "sudo ufw allow halcyonix-scanner"},
-      {Hint::UfwOn, "If you have not allowed it yet"},
-      {Hint::WindowsPublicNetwork, "\"Private network\""},
-      {Hint::LocalNetworkDenied, "System Settings › Privacy & Security › Local Network"},
+      {Cause::FirewalldBlocks, "To let them in, run:"},
+      {Cause::UfwOn, "If you have not allowed it yet, run:"},
+      {Cause::WindowsPublicNetwork, "\"Private network\""},
+      {Cause::LocalNetworkDenied, "System Settings › Privacy & Security › Local Network"},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(holds(hintText(c.hint), c.remedy)) << hintText(c.hint);
-  }
-}
-
-TEST(HintText, EachHintHasATextOfItsOwn) {
-  for (const Hint one : kEveryHint) {
-    for (const Hint other : kEveryHint) {
-      if (one != other) {
-        EXPECT_NE(hintText(one), hintText(other));
-      }
-    }
+    EXPECT_TRUE(holds(hintMessage({c.cause}).text, c.remedy)) << hintMessage({c.cause}).text;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace scanner {
@@ -40,6 +41,35 @@ TEST(UfwEnabledAt, ReadsTheFileAndTakesAMissingOneAsOff) {
   std::remove(path.c_str());
   EXPECT_FALSE(ufwEnabledAt(path));
   EXPECT_FALSE(ufwEnabledAt(::testing::TempDir() + "no-such-folder/ufw.conf"));
+}
+
+TEST(UfwProfileDefined, WantsTheScannersSection) {
+  struct Case {
+    const char* text;
+    bool defined;
+  };
+  const Case cases[] = {
+      {"[halcyonix-scanner]\ntitle=Halcyonix Scanner\nports=38733/udp\n", true},
+      {"[OpenSSH]\nports=22/tcp\n\n  [halcyonix-scanner]  \nports=38733/udp\n", true},
+      {"[OpenSSH]\nports=22/tcp\n", false},
+      {"# [halcyonix-scanner]\n", false},
+      {"[halcyonix-scanner-extra]\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ufwProfileDefined(c.text), c.defined) << '"' << c.text << '"';
+  }
+}
+
+TEST(UfwProfileInstalledIn, LooksThroughEveryFileOfTheFolder) {
+  const std::string folder = ::testing::TempDir() + "ufw_profiles_test";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/openssh-server", std::ios::binary) << "[OpenSSH]\nports=22/tcp\n";
+  EXPECT_FALSE(ufwProfileInstalledIn(folder));
+  std::ofstream(folder + "/halcyonix-scanner", std::ios::binary) << "[halcyonix-scanner]\nports=38733/udp\n";
+  EXPECT_TRUE(ufwProfileInstalledIn(folder));
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(ufwProfileInstalledIn(folder));
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ TEST(WindowsFirewallHint, NamesTheLikelyCauseOnlyWhenTheFirewallKeepsTheBroadcas
   struct Case {
     const char* name;
     WindowsFirewallView view;
-    std::optional<Hint> hint;
+    std::optional<Cause> hint;
   };
   // {enabled, publicNetwork, localRulesOverridden, ruleAllows}
   const Case cases[] = {
       {"off", {false, true, true, false}, std::nullopt},
-      {"on, public network, no rule", {true, true, false, false}, Hint::WindowsPublicNetwork},
-      {"on, private network, no rule", {true, false, false, false}, Hint::WindowsFirewallBlocks},
+      {"on, public network, no rule", {true, true, false, false}, Cause::WindowsPublicNetwork},
+      {"on, private network, no rule", {true, false, false, false}, Cause::WindowsFirewallBlocks},
       {"on, a rule lets them in", {true, true, false, true}, std::nullopt},
-      {"on, policy overrides the local rules", {true, false, true, true}, Hint::WindowsFirewallBlocks},
-      {"on, policy overrides, public network", {true, true, true, false}, Hint::WindowsFirewallBlocks},
+      {"on, policy overrides the local rules", {true, false, true, true}, Cause::WindowsFirewallBlocks},
+      {"on, policy overrides, public network", {true, true, true, false}, Cause::WindowsFirewallBlocks},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(windowsFirewallHint(c.view), c.hint) << c.name;

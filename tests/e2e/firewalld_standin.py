@@ -6,11 +6,15 @@ STATE.json (the bus from DBUS_SESSION_BUS_ADDRESS). Prints "ready" once it
 owns its name.
 
 STATE.json: {"zones": {"public": {"interfaces": ["dummy0"], "target": "default",
-             "services": ["ssh"], "ports": [["38733", "udp"]]}}, "default": "public"}
+             "services": ["ssh"], "ports": [["38733", "udp"]]}}, "default": "public",
+             "services": ["ssh", "halcyonix-scanner"], "delay": 0}
+"services" are the services firewalld knows (the scanner's by default);
+"delay" the seconds each answer takes.
 """
 
 import json
 import sys
+import time
 
 from gi.repository import Gio, GLib
 
@@ -20,9 +24,12 @@ INTERFACE_XML = '''
 <node>
   <interface name="org.fedoraproject.FirewallD1">
     <method name="getDefaultZone"><arg type="s" direction="out"/></method>
+    <method name="listServices"><arg type="as" direction="out"/></method>
   </interface>
   <interface name="org.fedoraproject.FirewallD1.zone">
-    <method name="getActiveZones"><arg type="a{sa{sas}}" direction="out"/></method>
+    <method name="getZoneOfInterface">
+      <arg type="s" direction="in"/><arg type="s" direction="out"/>
+    </method>
     <method name="getZoneSettings2">
       <arg type="s" direction="in"/><arg type="a{sv}" direction="out"/>
     </method>
@@ -37,13 +44,16 @@ def state():
 
 def answer(connection, sender, path, interface, method, parameters, invocation):
     now = state()
+    time.sleep(now.get('delay', 0))
     zones = now['zones']
     if method == 'getDefaultZone':
         invocation.return_value(GLib.Variant('(s)', (now['default'],)))
-    elif method == 'getActiveZones':
-        active = {name: {'interfaces': zone['interfaces']}
-                  for name, zone in zones.items() if zone.get('interfaces')}
-        invocation.return_value(GLib.Variant('(a{sa{sas}})', (active,)))
+    elif method == 'listServices':
+        invocation.return_value(GLib.Variant('(as)', (now.get('services', ['ssh', 'halcyonix-scanner']),)))
+    elif method == 'getZoneOfInterface':
+        wanted = parameters.unpack()[0]
+        bound = [name for name, zone in zones.items() if wanted in zone.get('interfaces', [])]
+        invocation.return_value(GLib.Variant('(s)', (bound[0] if bound else '',)))
     elif method == 'getZoneSettings2':
         zone = zones.get(parameters.unpack()[0])
         if zone is None:

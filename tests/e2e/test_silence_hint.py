@@ -1,9 +1,12 @@
-"""A scan that hears nothing says why: after a silence the progress box gains
-a hint line, worked out again while the silence lasts. The test build
-shortens the silence (SCANNER_SILENCE_HINT_SECONDS); the product waits 20 s."""
+"""A scan that hears nothing says why: a certain cause (no network) at once
+and for as long as it holds; after a silence the likeliest guess, worked out
+again while the silence lasts. The hint is an information bar below the
+progress bar, in room the box holds from the start. The test build shortens
+the silence (SCANNER_SILENCE_HINT_SECONDS); the product waits 20 s."""
 
 import json
 import os
+import socket
 import subprocess
 import tempfile
 import time
@@ -12,26 +15,30 @@ import unittest
 import pyatspi
 
 from harness import ScannerTest, send_datagram, wait_until
+from sync_traffic import PATIENCE
 
 DELAY = float(os.environ.get('SCANNER_SILENCE_HINT_SECONDS', '20'))
-# How late a hint may come on a busy machine.
-MARGIN = 10.0
+# How long one look may take at the most.
+LOOK_DEADLINE = 5.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 OWN_NETWORK = os.environ.get('E2E_OWN_NETWORK') == '1'
+# The interface run.sh gives the namespace, so that it counts as connected.
+DUMMY = 'hxnet0'
 
 NOT_CONNECTED = ('This computer is not connected to a network, so no announcement on UDP port '
                  '38733 can reach it. Connect it to the network the Halcyonix instance is on.')
 FIREWALLD = ('The firewall (firewalld) blocks UDP port 38733, where instances announce '
-             'themselves. To let them in, run: sudo firewall-cmd --permanent '
-             '--add-service=halcyonix-scanner && sudo firewall-cmd --reload')
+             'themselves. To let them in, run: ')
+FIREWALLD_PUBLIC = (FIREWALLD + 'sudo firewall-cmd --permanent --zone=public '
+                    '--add-service=halcyonix-scanner && sudo firewall-cmd --reload')
 UFW = ('The firewall (ufw) is on and may block UDP port 38733, where instances announce '
-       'themselves. If you have not allowed it yet, run: sudo ufw allow halcyonix-scanner')
+       'themselves. If you have not allowed it yet, run: sudo ufw allow ')
 GENERAL = ('No instance has announced itself yet. Check that the Halcyonix instance is switched '
            'on and on this network, and that no firewall blocks UDP port 38733.')
 
 
 def hint_node(box):
-    """The box's hint line, announced as a notification; None without one."""
+    """The box's hint, announced as a notification, while it shows; else None."""
     def walk(node):
         for child in node:
             if child is None:
@@ -42,18 +49,15 @@ def hint_node(box):
             if found is not None:
                 return found
         return None
-    return walk(box.accessible)
+    node = walk(box.accessible)
+    if node is None or not node.getState().contains(pyatspi.STATE_SHOWING) or not node.name:
+        return None
+    return node
 
 
 def hint_of(box):
     node = hint_node(box)
     return None if node is None else node.name
-
-
-def placed(extents):
-    """`extents` once they are on screen; None while they are not yet known."""
-    x, y, width, height = extents
-    return extents if x >= 0 and y >= 0 and width > 0 and height > 0 else None
 
 
 def ufw_on():
@@ -64,19 +68,61 @@ def ufw_on():
         return False
 
 
+def guess_without_firewalld():
+    return UFW if ufw_on() else GENERAL
+
+
+def clipboard_text():
+    """The clipboard's text, as another program on the display reads it."""
+    return subprocess.run(
+        ['/usr/bin/python3', '-c',
+         'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gdk, Gtk; '
+         'print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "", end="")'],
+        capture_output=True, text=True, timeout=PATIENCE).stdout
+
+
+def add_link(name, address):
+    """A veth pair of the namespace, both ends up, `name` with `address`. Nothing is sent through it."""
+    subprocess.run(['ip', 'link', 'add', name, 'type', 'veth', 'peer', 'name', name + 'p'], check=True)
+    subprocess.run(['ip', 'addr', 'add', address + '/24', 'broadcast', '+', 'dev', name], check=True)
+    for end in (name, name + 'p'):
+        subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
+
+
+def ensure_link():
+    """The namespace's interface, back if a test took it away."""
+    if subprocess.run(['ip', 'link', 'show', DUMMY], capture_output=True).returncode != 0:
+        add_link(DUMMY, '10.213.0.1')
+
+
 class SilenceHint(ScannerTest):
 
-    def wait_for_hint(self, scanner, text=None):
+    def wait_for_hint(self, scanner, text=None, within=None):
+        """The box and its hint once it shows (`text`, when given); fails after
+        `within` seconds, by default the delay and PATIENCE."""
+        seen = [None]
+
         def shown():
             for box in scanner.boxes():
                 try:
                     hint = hint_of(box)
                 except Exception:
-                    continue  # a label that went away meanwhile: the box is being rebuilt
+                    continue  # a widget that went away meanwhile
+                seen[0] = hint
                 if hint is not None and (text is None or hint == text):
                     return box, hint
             return None
-        return wait_until(shown, DELAY + MARGIN, 'the hint %r' % (text,))
+        return wait_until(shown, DELAY + PATIENCE if within is None else within, 'the hint %r' % (text,),
+                          describe=lambda: 'the hint was %r' % (seen[0],))
+
+    def assert_in_place(self, box, placed):
+        """The box's size and Cancel's place are still `placed`."""
+        [cancel] = [b for b in box.buttons if b.name == 'Cancel']
+        self.assertEqual((box.extents()[2:], box.extents(cancel)), placed)
+
+    def place_of(self, box):
+        [cancel] = [b for b in box.buttons if b.name == 'Cancel']
+        return box.extents()[2:], box.extents(cancel)
 
     def private_firewalld(self, state):
         """A bus of its own with a firewalld stand-in on it; returns the bus's
@@ -96,40 +142,33 @@ class SilenceHint(ScannerTest):
         self.assertEqual(firewalld.stdout.readline().strip(), 'ready')
         return address, state_file.name
 
-    def connect_to_a_network(self):
-        """A veth pair of the test's own namespace, up, one end with an
-        address: the machine counts as connected. Nothing is sent through it."""
-        subprocess.run(['ip', 'link', 'add', 'hxlan0', 'type', 'veth', 'peer', 'name', 'hxlan1'],
-                       check=True)
-        self.addCleanup(subprocess.run, ['ip', 'link', 'del', 'hxlan0'])
-        subprocess.run(['ip', 'addr', 'add', '10.213.9.1/24', 'dev', 'hxlan0'], check=True)
-        for end in ('hxlan0', 'hxlan1'):
-            subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
-
-    @unittest.skipUnless(OWN_NETWORK, 'needs a network namespace with only loopback up')
-    def test_after_a_silence_a_machine_without_network_is_told_so_and_a_broadcast_still_leads_on(self):
+    @unittest.skipUnless(OWN_NETWORK, 'needs a network namespace of its own')
+    def test_without_network_the_line_shows_at_once_goes_once_connected_and_the_box_holds_still(self):
+        subprocess.run(['ip', 'link', 'del', DUMMY], check=True)
+        self.addCleanup(ensure_link)
         scanner = self.start()
-        shown_at = time.monotonic()
-        box = scanner.wait_for_progress()
-        self.assertIsNone(hint_of(box))
-        box, hint = self.wait_for_hint(scanner)
-        self.assertGreaterEqual(time.monotonic() - shown_at, DELAY * 0.9)
-        self.assertEqual(hint, NOT_CONNECTED)
-        # The rest of the box is as it was, and the hint is under the description.
-        self.assertIn('Scanning for Halcyonix...', box.labels)
-        [description] = [n for n in box.label_nodes if n.name == 'Scanning for Halcyonix...']
-        # A line just added has no place on screen until the box is laid out again.
-        hint_top = wait_until(lambda: placed(box.extents(hint_node(box))),
-                              what='the hint to be laid out')[1]
-        self.assertLess(box.extents(description)[1], hint_top)
+        box = scanner.wait_for_progress().wait_settled()
+        seen_at = time.monotonic()
+        placed = self.place_of(box)
+        box, hint = self.wait_for_hint(scanner, NOT_CONNECTED)
+        self.assertLess(time.monotonic() - seen_at, 1.0)
+        self.assert_in_place(box, placed)
+        # Below the bar, and the rest of the box as it was.
+        [bar] = box.progress_bar_nodes
+        self.assertLess(box.extents(bar)[1], box.extents(hint_node(box))[1])
         self.assertEqual(box.progress_bars, 1)
-        self.assertEqual(box.button_names, ['Cancel'])
+
+        add_link(DUMMY, '10.213.0.1')
+        connected_at = time.monotonic()
+        wait_until(lambda: hint_of(box) != NOT_CONNECTED, what='the line to go',
+                   describe=lambda: 'the hint was %r' % (hint_of(box),))
+        self.assertLess(time.monotonic() - connected_at, 2.5)
+        self.assert_in_place(box, placed)
 
         send_datagram(b'LN=Lab 3')
         scanner.wait_for_question()
         scanner.press('Escape')
         self.assert_ended_quietly(scanner)
-        self.assertFalse(scanner.opener_started())
 
     def test_a_datagram_before_the_delay_even_an_empty_one_keeps_the_hint_away(self):
         scanner = self.start()
@@ -143,24 +182,71 @@ class SilenceHint(ScannerTest):
         self.assert_ended_quietly(scanner)
 
     @unittest.skipUnless(OWN_NETWORK, 'needs a network namespace of its own')
-    def test_a_firewalld_that_blocks_the_port_is_named_until_it_lets_the_port_in(self):
-        self.connect_to_a_network()
-        zones = {'public': {'interfaces': ['hxlan0'], 'services': ['ssh', 'dhcpv6-client']}}
+    def test_firewalld_names_the_zones_that_block_and_its_command_is_copied_with_the_keyboard(self):
+        add_link('hxdock0', '10.213.1.1')
+        self.addCleanup(subprocess.run, ['ip', 'link', 'del', 'hxdock0'])
+        # A zone that accepts everything on another interface hides nothing.
+        zones = {'public': {'interfaces': [DUMMY], 'services': ['ssh', 'dhcpv6-client']},
+                 'docker': {'interfaces': ['hxdock0'], 'target': 'ACCEPT'}}
         address, state = self.private_firewalld({'zones': zones, 'default': 'public'})
         scanner = self.start(env={'DBUS_SYSTEM_BUS_ADDRESS': address})
-        scanner.wait_for_progress()
-        self.wait_for_hint(scanner, FIREWALLD)
+        box = scanner.wait_for_progress().wait_settled()
+        placed = self.place_of(box)
+        shown_at = time.monotonic()
+        box, _ = self.wait_for_hint(scanner, FIREWALLD_PUBLIC)
+        self.assertGreaterEqual(time.monotonic() - shown_at, DELAY * 0.8)
+        self.assert_in_place(box, placed)
+        self.assertEqual(box.button_names, ['Copy', 'Cancel'])
+
+        # Tab reaches Copy first, Return presses it.
+        scanner.press('Tab')
+        scanner.press('Return')
+        command = FIREWALLD_PUBLIC[len(FIREWALLD):]
+        wait_until(lambda: clipboard_text() == command, what='the command on the clipboard',
+                   describe=lambda: 'the clipboard held %r' % (clipboard_text(),))
 
         # The user lets the port in: the next look finds it open.
         zones['public']['ports'] = [['38733', 'udp']]
         with open(state, 'w') as f:
             json.dump({'zones': zones, 'default': 'public'}, f)
-        box, _ = self.wait_for_hint(scanner, UFW if ufw_on() else GENERAL)
+        box, _ = self.wait_for_hint(scanner, guess_without_firewalld())
+        self.assert_in_place(box, placed)
 
         cancelled_at = time.monotonic()
         box.click('Cancel')
         self.assert_ended_quietly(scanner)
         self.assertLess(time.monotonic() - cancelled_at, 5)
+
+    @unittest.skipUnless(OWN_NETWORK, 'needs a network namespace of its own')
+    def test_firewalld_without_the_service_gets_the_port_for_the_interfaces_zone(self):
+        # The interface's zone is closed, the default one open.
+        zones = {'home': {'interfaces': [DUMMY], 'services': ['mdns']},
+                 'public': {'services': ['halcyonix-scanner']}}
+        address, _ = self.private_firewalld({'zones': zones, 'default': 'public', 'services': ['ssh']})
+        scanner = self.start(env={'DBUS_SYSTEM_BUS_ADDRESS': address})
+        scanner.wait_for_progress()
+        self.wait_for_hint(scanner, FIREWALLD + 'sudo firewall-cmd --permanent --zone=home '
+                           '--add-port=38733/udp && sudo firewall-cmd --reload')
+
+    def test_a_look_ends_by_its_deadline_with_a_slow_firewalld_or_a_silent_bus(self):
+        zones = {'public': {'interfaces': [DUMMY], 'services': ['ssh']}}
+        slow, _ = self.private_firewalld({'zones': zones, 'default': 'public', 'delay': 1.9})
+        folder = tempfile.mkdtemp()
+        self.addCleanup(os.rmdir, folder)
+        silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        silent.bind(os.path.join(folder, 'bus'))
+        self.addCleanup(os.unlink, os.path.join(folder, 'bus'))
+        self.addCleanup(silent.close)
+        silent.listen(8)  # takes connections and never says a word
+        # Nothing of firewalld's is known by the deadline: the guess without it.
+        for name, address in (('slow firewalld', slow),
+                              ('silent bus', 'unix:path=' + os.path.join(folder, 'bus'))):
+            with self.subTest(name), self.scanner_for_subtest(env={'DBUS_SYSTEM_BUS_ADDRESS': address}) as scanner:
+                scanner.wait_for_progress()
+                started = time.monotonic()
+                self.wait_for_hint(scanner, guess_without_firewalld(),
+                                   within=DELAY + LOOK_DEADLINE + PATIENCE)
+                self.assertLess(time.monotonic() - started, DELAY + LOOK_DEADLINE + 1.5)
 
 
 if __name__ == '__main__':

@@ -18,6 +18,7 @@
 #include "dialogs/gtk/gtk_socket_files.h"
 #include "dialogs/gtk/gtk_ui_thread.h"
 #include "dialogs/gtk/gtk_focus.h"
+#include "dialogs/gtk/gtk_hint_area.h"
 #include "dialogs/gtk/gtk_question_fit.h"
 #include "dialogs/gtk/gtk_yes_guard.h"
 #include "system/ready_signal.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr guint kPulseMilliseconds = 100;
 // The widest a message line grows before it wraps, in characters.
 constexpr int kMessageWidthChars = 60;
-// The widest the progress box's hint line grows before it wraps.
-constexpr int kHintWidthChars = 50;
 
 // Ends every progress box on screen as broken down; on the UI thread.
 void endEveryProgressBox();
@@ -151,9 +150,7 @@ struct ProgressBox::State {
   explicit State(ReadySignal signal) : ended(std::move(signal)) {}
   ReadySignal ended;            // raised when the box ends by itself
   GtkWidget* window = nullptr;  // null once the box is gone
-  GtkWidget* content = nullptr; // the box's content area, while the box lasts
-  GtkWidget* description = nullptr;
-  GtkWidget* hint = nullptr;    // the hint line, once there is one
+  GtkWidget* hint = nullptr;    // the hint's room, below the bar
   guint pulseTimer = 0;
   bool closing = false;
 };
@@ -195,32 +192,12 @@ void ProgressBox::close() {
   });
 }
 
-void ProgressBox::setHint(const std::string& text) {
+void ProgressBox::setHint(const std::string& text, const std::string& command) {
   auto ui = uiThread();
   if (!ui) return;
-  ui.value()->post([state = state_, text = validUtf8(text)] {
+  ui.value()->post([state = state_, text = validUtf8(text), command = validUtf8(command)] {
     if (state->window == nullptr || state->closing) return;
-    if (state->hint != nullptr) {
-      if (text != gtk_label_get_text(GTK_LABEL(state->hint))) {
-        gtk_label_set_text(GTK_LABEL(state->hint), text.c_str());
-      }
-      return;
-    }
-    state->hint = gtk_label_new(text.c_str());
-    gtk_label_set_xalign(GTK_LABEL(state->hint), 0);
-    gtk_label_set_line_wrap(GTK_LABEL(state->hint), TRUE);
-    gtk_label_set_line_wrap_mode(GTK_LABEL(state->hint), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_max_width_chars(GTK_LABEL(state->hint), kHintWidthChars);
-    gtk_label_set_selectable(GTK_LABEL(state->hint), TRUE);  // its commands can be copied
-    gtk_widget_set_can_focus(state->hint, FALSE);            // Return and Escape stay the box's
-    announceAsNotification(state->hint);
-    // Under the description, above the bar.
-    gint below = 0;
-    gtk_container_child_get(GTK_CONTAINER(state->content), state->description, "position", &below,
-                            nullptr);
-    gtk_box_pack_start(GTK_BOX(state->content), state->hint, FALSE, FALSE, 0);
-    gtk_box_reorder_child(GTK_BOX(state->content), state->hint, below + 1);
-    gtk_widget_show(state->hint);
+    setHintArea(state->hint, text, command);
   });
 }
 
@@ -240,16 +217,16 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     gtk_window_set_default_size(GTK_WINDOW(window), 360, -1);
 
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(window));
-    state->content = content;
     gtk_container_set_border_width(GTK_CONTAINER(content), 12);
     gtk_box_set_spacing(GTK_BOX(content), 12);
     GtkWidget* description = gtk_label_new(text.c_str());
     gtk_label_set_xalign(GTK_LABEL(description), 0);
-    state->description = description;
     gtk_box_pack_start(GTK_BOX(content), description, FALSE, FALSE, 0);
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_box_pack_start(GTK_BOX(content), bar, FALSE, FALSE, 0);
     describeProgressBar(bar, description);
+    state->hint = newHintArea();
+    gtk_box_pack_start(GTK_BOX(content), state->hint, FALSE, FALSE, 0);
     gtk_dialog_add_button(GTK_DIALOG(window), withAccessKey("Cancel").c_str(),
                           GTK_RESPONSE_CANCEL);
 
@@ -265,8 +242,6 @@ Expected<ProgressBox> showProgress(const std::string& title) {
     onSignal<>(window, "destroy", [state] {
       g_source_remove(state->pulseTimer);
       state->window = nullptr;
-      state->content = nullptr;
-      state->description = nullptr;
       state->hint = nullptr;
       signalEnded(*state);
     });

@@ -192,8 +192,8 @@ Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 // PIPE_BUF (512 bytes at the least) goes in whole or not at all; one that
 // finds the pipe full, from a helper that does not read, is dropped rather
 // than kept waiting for.
-void ProgressBox::setHint(const std::string& text) {
-  std::string line = text;
+void ProgressBox::setHint(const std::string& text, const std::string& command) {
+  std::string line = command.empty() ? text : text + " " + command;
   std::ranges::replace_if(line, [](char c) { return c == '\n' || c == '\r'; }, ' ');
   line += '\n';
   const std::lock_guard hold(state_->lock);

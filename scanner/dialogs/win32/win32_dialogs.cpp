@@ -327,9 +327,9 @@ class ProgressWindow : public Box {
 
 Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
 
-void ProgressBox::setHint(const std::string& text) {
+void ProgressBox::setHint(const std::string& text, const std::string& command) {
   const std::lock_guard hold(state_->lock);
-  state_->hint = widen(text);
+  state_->hint = widen(command.empty() ? text : text + " " + command);
   if (state_->window != nullptr && !state_->closing) BoxWindow::postRequest(state_->window);
 }
 
