@@ -51,7 +51,7 @@ std::optional<Failure> startListener(const SyncSocket& socket, Handover& handove
 }
 
 // The run between opening the socket and closing it.
-RunEnd scan(const SyncSocket& socket, Handover& handover) {
+RunEnd scan(SyncSocket& socket, Handover& handover) {
   // Lives until the process ends, as the threads that use it do.
   static std::atomic<bool> heard{false};
   const std::optional<Hint> early = prepareDiagnosis();
@@ -68,7 +68,11 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
   const syncMessage found = handover.take();
   progress->close();
 
-  if (dialogs::ask(visitQuestion(found))) openBrowser(found.address);
+  if (dialogs::ask(visitQuestion(found))) {
+    // The port is free for the next run while the opener is waited for.
+    socket.close();
+    openBrowser(found.address);
+  }
   return {};
 }
 

@@ -10,6 +10,7 @@ A driver offers:
                          have come: the time the tests give it
   ANSWERS                the answers (see below) the backend's user can
                          give, by box: "progress", "question" and "error"
+  OPENERS                the openers (see Scenario) the backend can be given
   start(scenario)        starts the program; the scenario tells a backend
                          whose user is played by a stand-in what to play
   wait_for_progress()    once the progress box shows
@@ -60,7 +61,8 @@ class Scenario(collections.namedtuple('Scenario', [
     box shows; the question's message `asked` (None: no question); `answer`
     to the question, or to the progress box when nothing is asked; the URLs
     `opens`; with `port_taken` the sync port held by another socket; with
-    `opener` False no URL opener to be found; `error` the error box's text
+    `opener` False no URL opener to be found, with "fails" one that exits
+    with status 3 as it is started, without opening anything; `error` the error box's text
     per system, answered with `error_answer`; `after`, payloads sent once
     the program has ended. A `reading` scenario is about how the system's
     network code reads datagrams, not about the boxes."""
@@ -125,8 +127,14 @@ SCENARIOS = [
              error_answer='close'),
     scenario('an_opener_that_cannot_start_is_reported_after_yes', FAILURES,
              LAB_3, question('Lab 3', '127.0.0.1'), 'Return', opener=False,
-             error={'posix': OPENER_FAILED + 'exec: "xdg-open": No such file or directory',
-                    'windows': OPENER_FAILED + '.+'}),
+             error={'posix': OPENER_FAILED + 'exec: "xdg-open": No such file or directory'
+                                             r' \(http://127\.0\.0\.1 not opened\)',
+                    'windows': OPENER_FAILED + r'.+ \(http://127\.0\.0\.1 not opened\)'}),
+    scenario('an_opener_that_fails_is_reported_with_the_address', FAILURES,
+             [(b'LN=Lab 3', '127.0.0.5')], question('Lab 3', '127.0.0.5'), 'Return',
+             opens=['http://127.0.0.5'], opener='fails',
+             error={'posix': OPENER_FAILED + r'xdg-open exited with status 3 without opening '
+                                             r'http://127\.0\.0\.5'}),
 ]
 
 
@@ -148,7 +156,7 @@ def playable(driver, s):
         needed = [('question' if s.asked is not None else 'progress', s.answer)]
         if s.error is not None:
             needed.append(('error', s.error_answer))
-    return all(how in driver.ANSWERS[box] for box, how in needed)
+    return s.opener in driver.OPENERS and all(how in driver.ANSWERS[box] for box, how in needed)
 
 
 def play(test, driver, s):

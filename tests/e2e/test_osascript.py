@@ -132,6 +132,7 @@ class Driver:
                 'click No': {'OSASCRIPT_KEYS': 'click-no@0.1'}}
     ERROR = {'Return': {}}
     PROGRESS = {'click Cancel': 'button', 'Escape': 'escape', 'close': 'close'}
+    OPENERS = {True, False, 'fails'}
 
     def __init__(self, test):
         self.test = test
@@ -146,6 +147,8 @@ class Driver:
             env.update(self.QUESTION[scenario.answer])
         if not scenario.opener:
             env['PATH'] = os.path.join(self.test.dir, 'no-opener')
+        elif scenario.opener == 'fails':
+            env['OPENER_EXIT'] = '3'
         self.scanner = self.test.start(**env)
 
     def wait_for_progress(self):

@@ -136,6 +136,13 @@ void showError(const std::string& text) {
     // off: the title names the program it comes from.
     GtkWidget* dialog =
         newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "", kApplicationName);
+    // The text can be selected and copied (Tab reaches it, then Ctrl+A and
+    // Ctrl+C; or the mouse), to report it or to open the address by hand.
+    // OK keeps the focus, so that Return still dismisses the box, and
+    // nothing is selected until the user selects it.
+    for (GtkLabel* label : messageLabels(dialog)) gtk_label_set_selectable(label, TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
     onSignal<gint>(dialog, "response", [dialog, dismissed](gint) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);

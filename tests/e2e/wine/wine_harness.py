@@ -280,6 +280,9 @@ class Driver:
     ANSWERS = {'progress': {'Escape', 'click Cancel', 'close'},
                'question': {'Return', 'Escape', 'click Yes', 'click No', 'close'},
                'error': {'Return', 'Escape', 'close'}}
+    # Wine hands the URL to the opener after ShellExecuteExW has returned, so
+    # the opener's own failure never reaches the program there.
+    OPENERS = {True, False}
 
     def __init__(self, test):
         self.test = test
