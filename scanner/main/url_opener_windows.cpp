@@ -7,6 +7,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "system/failure.h"
 #include "system/wide_text.h"
 
 namespace scanner {

@@ -44,6 +44,7 @@ constexpr std::chrono::seconds kProgressShowLimit{10};
 
 // The system classes of the template's controls, by their ordinals.
 constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 
 // Every box: a dialog with a title bar and its close button, in the shell's
@@ -106,6 +107,8 @@ class Box : public BoxWindow {
 
   // Before each layout, at the box's DPI: the content that depends on it.
   virtual void fit(HWND, const BoxFonts&, TextRoom, UINT) {}
+  // After each layout, once the controls have their fonts.
+  virtual void laidOut(HWND) {}
 
   void layOut(HWND box) {
     const UINT dpi = ::GetDpiForWindow(box);
@@ -113,6 +116,7 @@ class Box : public BoxWindow {
     const TextRoom room = textRoom(box, dpi);
     fit(box, *fonts, room, dpi);
     layOutBox(box, *fonts, dpi, room);
+    laidOut(box);
     fonts_ = std::move(fonts);  // the controls use the new fonts now
   }
 
@@ -125,7 +129,9 @@ class Box : public BoxWindow {
   HBRUSH staticColours(HWND, HDC dc, HWND control) override {
     if (::GetDlgCtrlID(control) != kHeadlineId || !fonts_ || !fonts_->headlineColour()) return nullptr;
     ::SetTextColor(dc, *fonts_->headlineColour());
-    ::SetBkMode(dc, TRANSPARENT);
+    // Opaque in the dialog's colour: a read-only edit control (the error
+    // text) redraws its selection over what it drew before.
+    ::SetBkColor(dc, ::GetSysColor(COLOR_3DFACE));
     return ::GetSysColorBrush(COLOR_3DFACE);
   }
 
@@ -146,7 +152,10 @@ class Box : public BoxWindow {
 };
 
 // The error box: the system's error icon, the text as its headline, "OK".
-// OK, Escape, the close button and Alt+F4 (IDCANCEL) all dismiss it.
+// OK, Escape, the close button and Alt+F4 (IDCANCEL) all dismiss it. The
+// text is a read-only edit control without a border, drawn as a static
+// one's (it asks for WM_CTLCOLORSTATIC): it can be selected with the mouse,
+// or reached with Tab (which selects all of it), and copied with Ctrl+C.
 class ErrorBox : public Box {
  public:
   using Box::Box;
@@ -154,7 +163,8 @@ class ErrorBox : public Box {
   static DialogTemplate dialog() {
     DialogTemplate dialog(kBoxStyle, kWindowTitle);
     dialog.addControl(kStaticClass, SS_ICON | WS_VISIBLE, kIconId, L"");
-    dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
+    dialog.addControl(kEditClass, ES_MULTILINE | ES_READONLY | WS_TABSTOP | WS_VISIBLE,
+                      kHeadlineId, L"");
     dialog.addControl(kButtonClass, kButtonStyle | BS_DEFPUSHBUTTON | WS_GROUP, IDOK, L"OK");
     return dialog;
   }
@@ -177,7 +187,20 @@ class ErrorBox : public Box {
     forgetIcon();  // the one shown before
     if (scaled) icon_ = icon;  // ours to destroy
   }
-  bool activated(HWND box) override { return focus(box, IDOK); }
+  void laidOut(HWND box) override {
+    // The edit control's margins off (its font, just set, brings its own),
+    // so that its text wraps where the layout measured it.
+    ::SendDlgItemMessageW(box, kHeadlineId, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  }
+  bool activated(HWND box) override {
+    focus(box, IDOK);
+    // The dialog manager selected all of the text as it first focused it;
+    // the box comes up with nothing selected.
+    if (!std::exchange(activatedBefore_, true)) {
+      ::SendDlgItemMessageW(box, kHeadlineId, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    }
+    return true;
+  }
   void command(HWND box, int id) override {
     if (id == IDOK || id == IDCANCEL) end(box, id);
   }
@@ -191,6 +214,7 @@ class ErrorBox : public Box {
     if (icon_ != nullptr) ::DestroyIcon(std::exchange(icon_, nullptr));
   }
   HICON icon_ = nullptr;
+  bool activatedBefore_ = false;
 };
 
 }  // namespace

@@ -76,7 +76,8 @@ class Box:
         self.dpi = window['dpi']
         self.default_id = window['default_id']  # DM_GETDEFID's, 0 for none
         controls = [c for c in window['controls'] if c['visible']]
-        self.labels = [c['text'] for c in controls if c['class'] == 'Static' and c['text']]
+        # The error box's text is a read-only edit control.
+        self.labels = [c['text'] for c in controls if c['class'] in ('Static', 'Edit') and c['text']]
         self.buttons = [c['text'] for c in controls if c['class'] == 'Button']
         self.default_buttons = [c['text'] for c in controls
                                 if c['class'] == 'Button' and c['default']]
