@@ -27,6 +27,7 @@ Answers: "Return", "Escape", "click Yes", "click No", "click Cancel" and
 
 import collections
 import json
+import os
 import re
 import socket
 import time
@@ -117,7 +118,9 @@ SCENARIOS = [
              [(cut_name(1000), '127.0.0.9')], question('n' * (1024 - 1003), '127.0.0.9'),
              'Escape', reading=True),
     scenario('a_taken_port_is_reported_and_no_scan_starts', FAILURES, port_taken=True,
-             error={'posix': LISTENER_FAILED + '.*Address already in use',
+             # The holder, this test's own socket, is named where the system shows it.
+             error={'posix': LISTENER_FAILED + r'bind udp4 0\.0\.0\.0:38733: Address already in use'
+                                               r' \(held by python3, process %d\)' % os.getpid(),
                     'windows': LISTENER_FAILED + r'bind udp4 0\.0\.0\.0:38733: .+'}),
     scenario('escape_ends_the_error_box', FAILURES, port_taken=True,
              error={'posix': LISTENER_FAILED + '.+', 'windows': LISTENER_FAILED + '.+'},

@@ -109,7 +109,9 @@ class ProcessFaults(ScannerTest):
         first.wait_for_progress()
         second = self.start()
         box = second.wait_for_box('Failed to create sync UDP listener: ')
-        self.assertIn('Address already in use', ' '.join(box.labels))
+        self.assertIn('Failed to create sync UDP listener: bind udp4 0.0.0.0:38733: Address already '
+                      'in use (another Halcyonix Scanner, process %d, is already scanning)'
+                      % first.process.pid, box.labels)
         second.press('Return')
         self.assertEqual(second.wait_exit(), 0)
         first.press('Escape')
