@@ -98,12 +98,13 @@ RunEnd scan(SyncSocket& socket, Handover& handover) {
 
 int main() {
   using namespace scanner;
+  // First: a request to end from here on ends the run with 0, whenever it came.
+  if (const auto failure = catchEndRequests()) fatalStop(failure->text);
   // Before any descriptor is opened or thread started.
   if (const auto failure = prepareProcess()) fatalStop(failure->text);
+  if (const auto failure = watchEndRequests(endOnRequest)) fatalStop(failure->text);
   // Before the toolkit starts: it cannot report its own want of memory.
   if (const auto shortfall = addressSpaceShortfall()) fatalStop(*shortfall);
-  // Before any other thread starts, so that every thread holds the requests back.
-  if (const auto failure = watchEndRequests(endOnRequest)) fatalStop(failure->text);
   dialogs::prepare();
 
   auto handover = Handover::create();

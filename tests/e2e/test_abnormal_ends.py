@@ -14,6 +14,7 @@ import unittest
 
 from harness import (CLOSE_STREAMS, PATIENCE, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
                      send_datagram, wait_until)
+from sync_traffic import process_running
 
 FATAL = b'halcyonix-scanner: fatal: '
 IS_ROOT = os.geteuid() == 0
@@ -130,6 +131,45 @@ class AbnormalEnds(ScannerTest):
                         self.assertEqual(os.listdir(runtime), [])
                         self.assertEqual(scanner.windows(), [])
                         self.assertFalse(scanner.opener_started())
+
+    def test_no_process_started_under_the_scanner_has_end_requests_blocked(self):
+        # Without a session bus, as over ssh -X or in a bare X session, GTK
+        # starts one (dbus-launch, dbus-daemon) and the accessibility bus's
+        # helpers: they run on after the scanner, so they must take requests.
+        runtime = self.private_folder()
+        scanner = self.start(env={'DBUS_SESSION_BUS_ADDRESS': None, 'XDG_RUNTIME_DIR': runtime})
+        wait_until(scanner.windows, what='the progress box', describe=scanner.describe)
+
+        def started_under_it():
+            # What they inherited from the scanner marks them: its opener record's path.
+            marker = ('OPENER_RECORD=' + scanner.record).encode()
+            found = {}
+            for pid in filter(str.isdigit, os.listdir('/proc')):
+                try:
+                    with open('/proc/%s/environ' % pid, 'rb') as f:
+                        if marker not in f.read().split(b'\0'):
+                            continue
+                    with open('/proc/%s/status' % pid) as f:
+                        status = dict(line.split(':\t', 1) for line in f if ':\t' in line)
+                except OSError:
+                    continue  # ended meanwhile, or not ours to read
+                if int(pid) != scanner.process.pid:
+                    found[int(pid)] = (status['Name'].strip(), int(status['SigBlk'], 16))
+            return found
+        # The accessibility registry is the last of the chain to start.
+        helpers = wait_until(
+            lambda: (lambda found: found if any(name.startswith('at-spi2-registr')
+                                                for name, _ in found.values()) else None)(
+                started_under_it()),
+            what='the helpers started under the scanner, the accessibility registry last',
+            describe=lambda: 'only %r; %s' % (started_under_it(), scanner.describe()))
+        for pid in helpers:
+            self.addCleanup(lambda pid=pid: process_running(pid) and os.kill(pid, signal.SIGKILL))
+        requests = (1 << (signal.SIGHUP - 1)) | (1 << (signal.SIGINT - 1)) | (1 << (signal.SIGTERM - 1))
+        self.assertEqual({pid: name for pid, (name, blocked) in helpers.items() if blocked & requests},
+                         {}, 'started with end requests blocked: %r' % helpers)
+        scanner.process.send_signal(signal.SIGTERM)
+        self.assertEqual(scanner.wait_exit(), 0)
 
     @unittest.skipUnless(IS_ROOT, 'an empty /dev needs a mount namespace (root)')
     def test_without_a_null_device(self):
