@@ -19,6 +19,12 @@ namespace scanner::dialogs {
 // where it cannot report why.
 std::uint64_t leastAddressSpace();
 
+// The least number of descriptors the process must be allowed to have open
+// for the facility to show every box and the program to open the page; 0
+// when the system sets no such limit. Below it the toolkit fails where it
+// cannot report why.
+std::uint64_t leastDescriptors();
+
 // Starts the facility's set-up in the background so that the first box
 // appears sooner; optional, never blocks.
 void prepare();

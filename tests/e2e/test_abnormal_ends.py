@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import (CLOSE_STREAMS, PATIENCE, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
-                     send_datagram, wait_until)
+                     send_datagram, start_x_server, wait_until)
 from sync_traffic import process_running
 
 FATAL = b'halcyonix-scanner: fatal: '
@@ -22,6 +22,8 @@ MIB = 1024 * 1024
 # The least address space the program starts its boxes in; below it, the
 # fatal stop comes before the toolkit starts.
 LEAST_ADDRESS_SPACE_MIB = 768
+# The fewest descriptors the program runs with (dialogs::leastDescriptors).
+LEAST_DESCRIPTORS = 64
 # A user ID of the test's own, with no other process, for the thread limit:
 # it counts every thread of the user, and root is exempt from it.
 LIMITED_UID = 61000 + os.getpid() % 4000
@@ -84,6 +86,45 @@ class AbnormalEnds(ScannerTest):
                 wait_until(port_is_free, what='port 38733 to be free')
 
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_few_descriptors_or_a_small_stack_open_the_page_or_stop_with_a_message(self):
+        # (what, limit, soft, hard); the scanner raises a soft limit as far
+        # as the hard one allows.
+        nofile, stack, unlimited = resource.RLIMIT_NOFILE, resource.RLIMIT_STACK, resource.RLIM_INFINITY
+        cases = [('descriptors', nofile, n, n) for n in (12, 16, 20, 24, 32, 40, 64)]
+        cases += [('descriptors, a high hard limit', nofile, n, 4096) for n in (12, 16)]
+        cases += [('stack KiB', stack, k * 1024, unlimited) for k in (16, 32, 64, 96, 128)]
+        for kind, limit, soft, hard in cases:
+            with self.subTest(kind=kind, soft=soft if limit == nofile else soft // 1024):
+                def lower():
+                    resource.setrlimit(limit, (soft, hard))
+                with self.scanner_for_subtest(preexec_fn=lower) as scanner:
+                    wait_until(lambda: scanner.process.poll() is not None or scanner.boxes(),
+                               what='the run to end or show a box', describe=scanner.describe)
+                    if scanner.process.poll() is not None:
+                        self.assertEqual(scanner.wait_exit(), 2, scanner.stderr)
+                        self.assertEqual(scanner.stderr, FATAL + b'too few file descriptors: at most %d '
+                                         b'may be open (ulimit -Hn); the boxes need at least %d\n'
+                                         % (soft, LEAST_DESCRIPTORS))
+                        continue
+                    scanner.wait_for_progress()
+                    send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                    scanner.wait_for_question().click('Yes')
+                    self.assertEqual(scanner.wait_exit(), 0, scanner.stderr)
+                    self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
+                wait_until(port_is_free, what='port 38733 to be free')
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_every_fatal_stop_names_the_step_that_failed(self):
+        # Too little data space for the threads' stacks.
+        for mib in (12, 16, 20, 24):
+            with self.subTest(data_mib=mib), self.scanner_for_subtest(
+                    preexec_fn=with_limit(resource.RLIMIT_DATA, mib * MIB)) as scanner:
+                status = self.run_to_an_end(scanner)
+                self.assert_status_0_or_fatal_stop(scanner, status)
+                if status == 2:
+                    self.assertRegex(scanner.stderr, rb'^halcyonix-scanner: fatal: [^:\n]+: .+\n$')
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_too_little_address_space_is_the_fatal_stop_before_any_box(self):
         # From 48 MiB: with less, the dynamic loader cannot map the libraries.
         for mib in (48, 160, 400, LEAST_ADDRESS_SPACE_MIB - 1):
@@ -136,9 +177,13 @@ class AbnormalEnds(ScannerTest):
         # Without a session bus, as over ssh -X or in a bare X session, GTK
         # starts one (dbus-launch, dbus-daemon) and the accessibility bus's
         # helpers: they run on after the scanner, so they must take requests.
+        # On an X server of its own: the helpers announce their buses on the
+        # server's root window, where the other tests' programs would find them.
+        server, display = start_x_server()
+        self.addCleanup(server.kill)
         runtime = self.private_folder()
-        scanner = self.start(env={'DBUS_SESSION_BUS_ADDRESS': None, 'XDG_RUNTIME_DIR': runtime})
-        wait_until(scanner.windows, what='the progress box', describe=scanner.describe)
+        scanner = self.start(env={'DBUS_SESSION_BUS_ADDRESS': None, 'XDG_RUNTIME_DIR': runtime,
+                                  'DISPLAY': display})
 
         def started_under_it():
             # What they inherited from the scanner marks them: its opener record's path.

@@ -120,6 +120,14 @@ std::string validUtf8(const std::string& text) {
 // the larger, with margin, holds for both.
 std::uint64_t leastAddressSpace() { return std::uint64_t{768} * 1024 * 1024; }
 
+// GTK, the accessibility bridge, the display's connection, the pipes and
+// files they open, up to the opener's start after "Yes". Measured with GTK
+// 3.24: 24 on X, 28 on Wayland (weston, mutter); below that GTK fails
+// where it cannot report it (a crash making shared memory, GLib's wakeup
+// pipe after the click). More than twice that, for themes, input methods
+// and fonts a desktop adds.
+std::uint64_t leastDescriptors() { return 64; }
+
 void prepare() { UiThread::start(&endEveryProgressBox); }
 
 // The boxes are windows of this process and go with it; the accessibility

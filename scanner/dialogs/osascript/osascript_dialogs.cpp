@@ -149,6 +149,9 @@ std::string guardMilliseconds() {
 // The boxes are helper processes of their own: the program needs no more.
 std::uint64_t leastAddressSpace() { return 0; }
 
+// A helper's three pipes beside the program's own few. MEASURED
+std::uint64_t leastDescriptors() { return 32; }
+
 void prepare() {}
 
 void endAll() { terminateAllHelpers(); }

@@ -222,6 +222,9 @@ class ErrorBox : public Box {
 // The boxes are the system's own dialogs, which need no floor of their own.
 std::uint64_t leastAddressSpace() { return 0; }
 
+// Windows sets a process no descriptor limit.
+std::uint64_t leastDescriptors() { return 0; }
+
 void prepare() {
   // The Common Controls are set up now rather than with the first box.
   (void)initCommonControls();
