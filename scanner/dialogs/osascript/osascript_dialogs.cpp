@@ -149,7 +149,10 @@ std::string guardMilliseconds() {
 // The boxes are helper processes of their own: the program needs no more.
 std::uint64_t leastAddressSpace() { return 0; }
 
-// A helper's three pipes beside the program's own few. MEASURED
+// The program's own few (its streams, the sync socket, the pipes that wake
+// its threads) and one helper's three pipes at a time: fewer than 16,
+// counted rather than measured on a Mac; twice that, for what the system's
+// libraries open.
 std::uint64_t leastDescriptors() { return 32; }
 
 void prepare() {}
