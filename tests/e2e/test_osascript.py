@@ -319,8 +319,11 @@ class OsascriptScanner(OsascriptTest):
         self.assertEqual(self.output(scanner)[1], b'')
         [error] = self.calls()
         self.assertEqual(error['kind'], 'error')
+        # Built here, the program names the holder as Linux shows it; on a Mac
+        # it cannot (port_holder_macos.cpp).
         self.assertRegex(error['argv'][0],
-                         r'^Failed to create sync UDP listener: .*Address already in use$')
+                         r'^Failed to create sync UDP listener: .*Address already in use'
+                         r'(?: \(held by python3, process %d\))?$' % os.getpid())
         self.assertEqual(error['argv'][1], '', 'no bundle, no icon')
         [shown] = self.events('shown')
         self.assertEqual((shown['style'], [b['title'] for b in shown['buttons']]), (2, ['OK']))
