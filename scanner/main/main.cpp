@@ -89,7 +89,9 @@ RunEnd scan(SyncSocket& socket, Handover& handover) {
   const syncMessage found = handover.take();
   progress->close();
 
-  if (dialogs::ask(visitQuestion(found))) {
+  const auto answer = dialogs::ask(visitQuestion(found));
+  if (!answer) return {"the question box: " + answer.failure().text};
+  if (answer.value()) {
     // The port is free for the next run while the opener is waited for.
     socket.close();
     openBrowser(found.address);

@@ -114,6 +114,42 @@ class AbnormalEnds(ScannerTest):
                 wait_until(port_is_free, what='port 38733 to be free')
 
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_yes_when_descriptors_run_out_opens_the_page_or_says_why(self):
+        # The limit lowered under the running program, as the question
+        # shows, to its highest descriptor and a few more: Yes opens the page,
+        # or an error box or the fatal stop says why; never a silent end.
+        for spare in (0, 1, 2, 3, 4, 6, 8):
+            with self.subTest(spare=spare), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                question = scanner.wait_for_question()
+                question.wait_enabled('Yes')
+                pid = scanner.process.pid
+                highest = max(int(fd) for fd in os.listdir('/proc/%d/fd' % pid))
+                _, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+                resource.prlimit(pid, resource.RLIMIT_NOFILE, (highest + 1 + spare, hard))
+                question.click('Yes')
+
+                def outcome():
+                    if scanner.process.poll() is not None:
+                        return 'ended'
+                    try:
+                        if any(l.startswith('Error opening browser: ') for b in scanner.boxes()
+                               for l in b.labels):
+                            return 'error box'
+                    except Exception:
+                        pass  # a box that went away meanwhile
+                    return None
+                seen = wait_until(outcome, what='the run to end or say why',
+                                  describe=scanner.describe)
+                if seen == 'error box':
+                    scanner.press('Return')
+                status = scanner.wait_exit()
+                self.assert_status_0_or_fatal_stop(scanner, status)
+                if status == 0 and seen == 'ended':
+                    self.assertTrue(scanner.opener_started(), 'a silent end: ' + scanner.describe())
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_every_fatal_stop_names_the_step_that_failed(self):
         # Too little data space for the threads' stacks.
         for mib in (12, 16, 20, 24):

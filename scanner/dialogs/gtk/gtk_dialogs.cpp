@@ -298,9 +298,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
   return ProgressBox(std::move(state));
 }
 
-bool ask(const Question& question) {
+Expected<bool> ask(const Question& question) {
   auto ui = uiThread();
-  if (!ui) return false;
+  if (!ui) return ui.failure();
   // Shared with the box: it may be answered after a breakdown ended the wait.
   auto answered = std::make_shared<Outcome<bool>>();
   const Question valid{validUtf8(question.title),   validUtf8(question.textBeforeName),
@@ -321,13 +321,19 @@ bool ask(const Question& question) {
       // The token for the browser that Yes starts, while the box the user
       // answered in is still theirs.
       if (yes) keepActivationToken(requestActivationToken(gtk_widget_get_display(dialog)));
+      // The answer first: should the toolkit break down as it tears the box
+      // down (it may need a descriptor there), the browser is on its way.
+      answered->settle(yes);
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered->settle(yes);
     });
     presentBox(dialog);
   });
-  return answered->wait().value_or(false);  // a lost display is no Yes
+  if (const auto answer = answered->wait()) return *answer;
+  // A lost display is no Yes; anything else that broke the toolkit is
+  // reported, not taken for a No.
+  if (displayWentAway()) return false;
+  return Failure{breakdownReason().value_or("the question box broke down")};
 }
 
 }  // namespace scanner::dialogs

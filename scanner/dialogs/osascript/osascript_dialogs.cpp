@@ -169,13 +169,14 @@ void showError(const std::string& text) {
       runHelper(helperCommand(scripts::kErrorScript, {text, bundleIconPath()}));
 }
 
-bool ask(const Question& question) {
+Expected<bool> ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
        question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds(),
        kYesHeldDescription}));
-  if (!ended || !ended->succeeded) return false;
+  if (!ended) return ended.failure();
+  if (!ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
   return answer == question.okLabel;

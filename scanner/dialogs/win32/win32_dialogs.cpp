@@ -475,19 +475,24 @@ class QuestionBox : public Box {
 
 }  // namespace
 
-bool ask(const Question& question) {
-  auto answered = std::make_shared<std::promise<bool>>();
+Expected<bool> ask(const Question& question) {
+  auto answered = std::make_shared<std::promise<Expected<bool>>>();
   auto answer = answered->get_future();
   const auto failure = startBoxThread([answered, question](const auto& setUp) {
     if (setUp) {
-      answered->set_value(false);
+      answered->set_value(Failure{setUp->text});
       return;
     }
     QuestionBox box(question, choosePresentation());
     const auto outcome = box.run(box.dialog());
-    answered->set_value(outcome.ok() && outcome.value() == IDOK);
+    if (!outcome) {
+      answered->set_value(outcome.failure());
+    } else {
+      answered->set_value(outcome.value() == IDOK);
+    }
   });
-  return !failure && answer.get();
+  if (failure) return *failure;
+  return answer.get();
 }
 
 }  // namespace scanner::dialogs

@@ -171,7 +171,7 @@ TEST_F(Win32Boxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
   ASSERT_TRUE(activateAndWait(question));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
-  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(answer.get().value());
   EXPECT_TRUE(::IsWindowVisible(errorBox));
   press(errorBox, IDOK);
   EXPECT_TRUE(readyAtOnce(error));
@@ -292,7 +292,7 @@ TEST_F(Win32Boxes, TheQuestionIsYesOnlyForYes) {
     ASSERT_TRUE(activateAndWait(box));
     ::PostMessageW(box, way.message, way.wParam, 0);
     ASSERT_TRUE(readyAtOnce(answer));
-    EXPECT_EQ(answer.get(), way.yes);
+    EXPECT_EQ(answer.get().value(), way.yes);
   }
 }
 
@@ -337,7 +337,7 @@ TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfte
   EXPECT_EQ(::SendMessageW(question, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
-  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(answer.get().value());
   press(errorBox, IDOK);
   EXPECT_TRUE(readyAtOnce(error));
 }
