@@ -92,7 +92,10 @@ class AbnormalEnds(ScannerTest):
         nofile, stack, unlimited = resource.RLIMIT_NOFILE, resource.RLIMIT_STACK, resource.RLIM_INFINITY
         cases = [('descriptors', nofile, n, n) for n in (12, 16, 20, 24, 32, 40, 64)]
         cases += [('descriptors, a high hard limit', nofile, n, 4096) for n in (12, 16)]
-        cases += [('stack KiB', stack, k * 1024, unlimited) for k in (16, 32, 64, 96, 128)]
+        # From 24 KiB: with 16, the dynamic loader itself overflows on some
+        # starts (1 in 15 under mutter), mapping the libraries before the
+        # program runs.
+        cases += [('stack KiB', stack, k * 1024, unlimited) for k in (24, 32, 64, 96, 128)]
         for kind, limit, soft, hard in cases:
             with self.subTest(kind=kind, soft=soft if limit == nofile else soft // 1024):
                 def lower():
