@@ -19,6 +19,12 @@ namespace scanner::dialogs {
 // where it cannot report why.
 std::uint64_t leastAddressSpace();
 
+// The least number of descriptors the process must be allowed to have open
+// for the facility to show every box and the program to open the page; 0
+// when the system sets no such limit. Below it the toolkit fails where it
+// cannot report why.
+std::uint64_t leastDescriptors();
+
 // Starts the facility's set-up in the background so that the first box
 // appears sooner; optional, never blocks.
 void prepare();
@@ -78,7 +84,10 @@ std::string questionMessage(const Question& question, std::string_view shownName
 
 // Shows a modal alert of the ordinary kind with the cancel button, then the
 // OK button; OK is the default. True only when the user chose OK; any other
-// way the box ends, and any failure to show it, is false.
-bool ask(const Question& question);
+// way the box ends, the display going away included, is false. On OK the
+// answer is given before the box is torn down, so that what it starts
+// cannot be lost with the box. Returns why, when the box could not be shown
+// or broke down for another reason than the display going away.
+Expected<bool> ask(const Question& question);
 
 }  // namespace scanner::dialogs

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "discovery/port_holder.h"
 #include "discovery/udp_socket.h"
 #include "socket_api.h"  // the platform's: discovery/posix or discovery/windows
 #include "system/ready_signal.h"
@@ -128,8 +129,16 @@ std::optional<Failure> bindUdpSocket(std::intptr_t socket, std::uint16_t port, I
   std::memcpy(&address.sin_addr, local.bytes.data(), local.bytes.size());
   if (::bind(static_cast<SocketHandle>(socket), reinterpret_cast<const sockaddr*>(&address),
              sizeof address) != 0) {
-    return Failure{"bind udp4 " + dottedDecimal(local) + ":" + std::to_string(port) + ": " +
-                   errorText(lastSocketError())};
+    const int error = lastSocketError();
+    std::string text =
+        "bind udp4 " + dottedDecimal(local) + ":" + std::to_string(port) + ": " + errorText(error);
+    // The likeliest holder is a scanner started before: say so, where the
+    // system shows it.
+    if (error == kAddressInUse) {
+      const auto holder = udpPortHolder(port);
+      if (holder && holder->pid != ownProcessId()) text += holderClause(*holder);
+    }
+    return Failure{text};
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 // One run, one discovery.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -14,10 +15,12 @@
 #include "discovery/listener.h"
 #include "discovery/sync_socket.h"
 #include "system/address_space.h"
+#include "system/descriptor_limit.h"
 #include "system/detached_thread.h"
 #include "system/end_requests.h"
 #include "system/process_setup.h"
 #include "system/standard_error.h"
+#include "system/thread_stack.h"
 #include "main/browser.h"
 #include "main/question.h"
 #include "main/silence_hint.h"
@@ -33,6 +36,22 @@ std::optional<std::string> addressSpaceShortfall() {
   constexpr std::uint64_t kMiB = 1024 * 1024;
   return "the address space is limited to " + std::to_string(*limit / kMiB) +
          " MiB (ulimit -v); the boxes need at least " + std::to_string(least / kMiB) + " MiB";
+}
+
+// The soft descriptor limit the program raises itself to, where the hard
+// limit allows: the common default of 1024, far more than a run needs.
+constexpr std::uint64_t kWantedDescriptors = 1024;
+// The stack every thread gets at least: the usual default (ulimit -s 8192).
+constexpr std::size_t kLeastThreadStack = std::size_t{8} * 1024 * 1024;
+
+// Raises the descriptor limit and says why the process cannot run with the
+// descriptors it may then have open, if so.
+std::optional<std::string> descriptorShortfall() {
+  const auto limit = raiseDescriptorLimit(kWantedDescriptors);
+  const std::uint64_t least = dialogs::leastDescriptors();
+  if (!limit || *limit >= least) return std::nullopt;
+  return "too few file descriptors: at most " + std::to_string(*limit) +
+         " may be open (ulimit -Hn); the boxes need at least " + std::to_string(least);
 }
 
 // How a run ends: quietly, or with the fatal stop and its report.
@@ -51,11 +70,13 @@ std::optional<Failure> startListener(const SyncSocket& socket, Handover& handove
 }
 
 // The run between opening the socket and closing it.
-RunEnd scan(const SyncSocket& socket, Handover& handover) {
+RunEnd scan(SyncSocket& socket, Handover& handover) {
   // Lives until the process ends, as the threads that use it do.
   static std::atomic<bool> heard{false};
   prepareDiagnosis();
-  if (auto failure = startListener(socket, handover, heard)) return {failure->text};
+  if (auto failure = startListener(socket, handover, heard)) {
+    return {"cannot start the listener: " + failure->text};
+  }
 
   auto progress = dialogs::showProgress("Scanning for Halcyonix...");
   if (!progress) return {progress.failure().text};
@@ -68,7 +89,13 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
   const syncMessage found = handover.take();
   progress->close();
 
-  if (dialogs::ask(visitQuestion(found))) openBrowser(found.address);
+  const auto answer = dialogs::ask(visitQuestion(found));
+  if (!answer) return {"the question box: " + answer.failure().text};
+  if (answer.value()) {
+    // The port is free for the next run while the opener is waited for.
+    socket.close();
+    openBrowser(found.address);
+  }
   return {};
 }
 
@@ -94,16 +121,25 @@ RunEnd scan(const SyncSocket& socket, Handover& handover) {
 
 int main() {
   using namespace scanner;
+  // First: a request to end from here on ends the run with 0, whenever it came.
+  if (const auto failure = catchEndRequests()) fatalStop(failure->text);
   // Before any descriptor is opened or thread started.
   if (const auto failure = prepareProcess()) fatalStop(failure->text);
+  // Before the toolkit starts: it cannot report its own want of descriptors.
+  if (const auto shortfall = descriptorShortfall()) fatalStop(*shortfall);
+  // Before any thread starts: each takes the default stack as it starts.
+  if (const auto failure = ensureThreadStack(kLeastThreadStack)) {
+    fatalStop("no sound stack for threads: " + failure->text);
+  }
+  if (const auto failure = watchEndRequests(endOnRequest)) fatalStop(failure->text);
   // Before the toolkit starts: it cannot report its own want of memory.
   if (const auto shortfall = addressSpaceShortfall()) fatalStop(*shortfall);
-  // Before any other thread starts, so that every thread holds the requests back.
-  if (const auto failure = watchEndRequests(endOnRequest)) fatalStop(failure->text);
   dialogs::prepare();
 
   auto handover = Handover::create();
-  if (!handover) fatalStop(handover.failure().text);
+  if (!handover) {
+    fatalStop("cannot prepare the hand-over of what is found: " + handover.failure().text);
+  }
 
   auto socket = SyncSocket::open(kSyncPort);
   if (!socket) {

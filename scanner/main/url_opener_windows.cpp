@@ -7,11 +7,12 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include "system/failure.h"
 #include "system/wide_text.h"
 
 namespace scanner {
 
-std::optional<Failure> startUrlOpener(const std::string& url) {
+OpenerEnd openUrl(const std::string& url) {
   // The shell may call on COM objects; it asks for a single-threaded apartment.
   // An apartment the thread already has is kept.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -33,8 +34,13 @@ std::optional<Failure> startUrlOpener(const std::string& url) {
   const bool started = ::ShellExecuteExW(&info);
   const DWORD error = ::GetLastError();
   if (SUCCEEDED(com)) ::CoUninitialize();
-  if (!started) return Failure{errorText(static_cast<int>(error))};
-  return std::nullopt;
+  // The call reports every failure itself, synchronously: nothing is left
+  // to wait for.
+  if (!started) {
+    return {.kind = OpenerEnd::Kind::NotStarted, .opener = "the shell",
+            .reason = errorText(static_cast<int>(error))};
+  }
+  return {.kind = OpenerEnd::Kind::Running, .opener = "the shell"};
 }
 
 }  // namespace scanner

@@ -7,6 +7,8 @@
 
 namespace scanner {
 
+std::optional<Failure> catchEndRequests() { return std::nullopt; }
+
 std::optional<Failure> watchEndRequests(EndRequestHandler) { return std::nullopt; }
 
 }  // namespace scanner

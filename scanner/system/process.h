@@ -1,6 +1,7 @@
 // Starting other programs.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -29,10 +30,20 @@ struct SpawnOptions {
 // Does not wait for it. Returns its process ID, or why it could not be started.
 Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// How a started program stood when the wait for it ended.
+struct ProcessEnd {
+  bool running = false;    // it still ran at the bound, and is no longer waited for
+  bool signalled = false;  // it was ended by signal `number`; else it exited with status `number`
+  int number = 0;
+};
+
 // Starts `argv` as spawnProcess() does, with `environmentChanges`, in a
 // session of its own with all its standard streams on the null device, and
-// forgets it.
-std::optional<Failure> startDetached(const std::vector<std::string>& argv,
-                                     std::vector<std::string> environmentChanges = {});
+// waits at most `bound` for it to end. Returns how it stood then, or why it
+// could not be started. One still running is left to run (and is reaped by
+// the system once the program has ended).
+Expected<ProcessEnd> runForAtMost(const std::vector<std::string>& argv,
+                                  std::chrono::milliseconds bound,
+                                  std::vector<std::string> environmentChanges = {});
 
 }  // namespace scanner

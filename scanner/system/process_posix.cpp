@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/wait.h>
+#include <thread>
 #include <utility>
 
 #include "system/unique_fd.h"
@@ -121,12 +123,30 @@ Expected<pid_t> spawnProcess(const std::vector<std::string>& argv, const SpawnOp
   return child;
 }
 
-std::optional<Failure> startDetached(const std::vector<std::string>& argv,
-                                     std::vector<std::string> environmentChanges) {
+Expected<ProcessEnd> runForAtMost(const std::vector<std::string>& argv,
+                                  std::chrono::milliseconds bound,
+                                  std::vector<std::string> environmentChanges) {
   const auto started = spawnProcess(
       argv, {.newSession = true, .environmentChanges = std::move(environmentChanges)});
   if (!started) return started.failure();
-  return std::nullopt;
+  // waitpid has no time-out that every POSIX system offers; a look every
+  // 10 ms costs nothing next to a browser's start.
+  constexpr auto kStep = std::chrono::milliseconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(started.value(), &status, WNOHANG);
+    if (ended == started.value()) {
+      if (WIFSIGNALED(status)) return ProcessEnd{.signalled = true, .number = WTERMSIG(status)};
+      return ProcessEnd{.number = WEXITSTATUS(status)};
+    }
+    if (ended < 0 && errno != EINTR) {
+      // Not ours to wait for any more (someone else reaped it): as good as running.
+      return ProcessEnd{.running = true};
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return ProcessEnd{.running = true};
+    std::this_thread::sleep_for(kStep);
+  }
 }
 
 }  // namespace scanner

@@ -577,13 +577,17 @@ class Driver:
     ANSWERS = {'progress': {'Escape', 'click Cancel'},
                'question': {'Return', 'Escape', 'click Yes', 'click No'},
                'error': {'Return', 'Escape'}}
+    OPENERS = {True, False, 'fails'}
 
     def __init__(self, test):
         self.test = test
         self.scanner = self.box = None
 
     def start(self, scenario):
-        self.scanner = self.test.start(opener=scenario.opener)
+        if scenario.opener == 'fails':
+            self.scanner = self.test.start(env={'OPENER_EXIT': '3'})
+        else:
+            self.scanner = self.test.start(opener=scenario.opener)
 
     def wait_for_progress(self):
         self.box = self.scanner.wait_for_progress()

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 # Stands in for the desktop's URL opener: records how it was started as JSON
 # in $OPENER_RECORD, adds its arguments as a line to $OPENER_RECORD.calls (one
-# line for each start), then stays alive for $OPENER_LINGER seconds.
+# line for each start), then stays alive for $OPENER_LINGER seconds and exits
+# with status $OPENER_EXIT (0 by default), or ends itself by signal
+# $OPENER_SIGNAL, as an opener that found nothing to open does.
 import json
 import os
+import signal
 import sys
 import time
 
@@ -27,3 +30,7 @@ os.rename(tmp, os.environ['OPENER_RECORD'])
 with open(os.environ['OPENER_RECORD'] + '.calls', 'a') as f:
     f.write(json.dumps(sys.argv[1:]) + '\n')
 time.sleep(float(os.environ.get('OPENER_LINGER', '0')))
+if 'OPENER_SIGNAL' in os.environ:
+    signal.signal(int(os.environ['OPENER_SIGNAL']), signal.SIG_DFL)
+    os.kill(os.getpid(), int(os.environ['OPENER_SIGNAL']))
+sys.exit(int(os.environ.get('OPENER_EXIT', '0')))

@@ -10,6 +10,7 @@ A driver offers:
                          have come: the time the tests give it
   ANSWERS                the answers (see below) the backend's user can
                          give, by box: "progress", "question" and "error"
+  OPENERS                the openers (see Scenario) the backend can be given
   start(scenario)        starts the program; the scenario tells a backend
                          whose user is played by a stand-in what to play
   wait_for_progress()    once the progress box shows
@@ -26,6 +27,7 @@ Answers: "Return", "Escape", "click Yes", "click No", "click Cancel" and
 
 import collections
 import json
+import os
 import re
 import socket
 import time
@@ -60,7 +62,8 @@ class Scenario(collections.namedtuple('Scenario', [
     box shows; the question's message `asked` (None: no question); `answer`
     to the question, or to the progress box when nothing is asked; the URLs
     `opens`; with `port_taken` the sync port held by another socket; with
-    `opener` False no URL opener to be found; `error` the error box's text
+    `opener` False no URL opener to be found, with "fails" one that exits
+    with status 3 as it is started, without opening anything; `error` the error box's text
     per system, answered with `error_answer`; `after`, payloads sent once
     the program has ended. A `reading` scenario is about how the system's
     network code reads datagrams, not about the boxes."""
@@ -115,7 +118,9 @@ SCENARIOS = [
              [(cut_name(1000), '127.0.0.9')], question('n' * (1024 - 1003), '127.0.0.9'),
              'Escape', reading=True),
     scenario('a_taken_port_is_reported_and_no_scan_starts', FAILURES, port_taken=True,
-             error={'posix': LISTENER_FAILED + '.*Address already in use',
+             # The holder, this test's own socket, is named where the system shows it.
+             error={'posix': LISTENER_FAILED + r'bind udp4 0\.0\.0\.0:38733: Address already in use'
+                                               r' \(held by python3, process %d\)' % os.getpid(),
                     'windows': LISTENER_FAILED + r'bind udp4 0\.0\.0\.0:38733: .+'}),
     scenario('escape_ends_the_error_box', FAILURES, port_taken=True,
              error={'posix': LISTENER_FAILED + '.+', 'windows': LISTENER_FAILED + '.+'},
@@ -125,8 +130,14 @@ SCENARIOS = [
              error_answer='close'),
     scenario('an_opener_that_cannot_start_is_reported_after_yes', FAILURES,
              LAB_3, question('Lab 3', '127.0.0.1'), 'Return', opener=False,
-             error={'posix': OPENER_FAILED + 'exec: "xdg-open": No such file or directory',
-                    'windows': OPENER_FAILED + '.+'}),
+             error={'posix': OPENER_FAILED + 'exec: "xdg-open": No such file or directory'
+                                             r' \(http://127\.0\.0\.1 not opened\)',
+                    'windows': OPENER_FAILED + r'.+ \(http://127\.0\.0\.1 not opened\)'}),
+    scenario('an_opener_that_fails_is_reported_with_the_address', FAILURES,
+             [(b'LN=Lab 3', '127.0.0.5')], question('Lab 3', '127.0.0.5'), 'Return',
+             opens=['http://127.0.0.5'], opener='fails',
+             error={'posix': OPENER_FAILED + r'xdg-open exited with status 3 without opening '
+                                             r'http://127\.0\.0\.5'}),
 ]
 
 
@@ -148,7 +159,7 @@ def playable(driver, s):
         needed = [('question' if s.asked is not None else 'progress', s.answer)]
         if s.error is not None:
             needed.append(('error', s.error_answer))
-    return all(how in driver.ANSWERS[box] for box, how in needed)
+    return s.opener in driver.OPENERS and all(how in driver.ANSWERS[box] for box, how in needed)
 
 
 def play(test, driver, s):

@@ -13,7 +13,8 @@ import time
 import unittest
 
 from harness import (CLOSE_STREAMS, PATIENCE, SCANNER, SYNC_PORT, ScannerTest, port_is_free,
-                     send_datagram, wait_until)
+                     send_datagram, start_x_server, wait_until)
+from sync_traffic import process_running
 
 FATAL = b'halcyonix-scanner: fatal: '
 IS_ROOT = os.geteuid() == 0
@@ -21,6 +22,8 @@ MIB = 1024 * 1024
 # The least address space the program starts its boxes in; below it, the
 # fatal stop comes before the toolkit starts.
 LEAST_ADDRESS_SPACE_MIB = 768
+# The fewest descriptors the program runs with (dialogs::leastDescriptors).
+LEAST_DESCRIPTORS = 64
 # A user ID of the test's own, with no other process, for the thread limit:
 # it counts every thread of the user, and root is exempt from it.
 LIMITED_UID = 61000 + os.getpid() % 4000
@@ -83,6 +86,84 @@ class AbnormalEnds(ScannerTest):
                 wait_until(port_is_free, what='port 38733 to be free')
 
     @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_few_descriptors_or_a_small_stack_open_the_page_or_stop_with_a_message(self):
+        # (what, limit, soft, hard); the scanner raises a soft limit as far
+        # as the hard one allows.
+        nofile, stack, unlimited = resource.RLIMIT_NOFILE, resource.RLIMIT_STACK, resource.RLIM_INFINITY
+        cases = [('descriptors', nofile, n, n) for n in (12, 16, 20, 24, 32, 40, 64)]
+        cases += [('descriptors, a high hard limit', nofile, n, 4096) for n in (12, 16)]
+        # From 24 KiB: with 16, the dynamic loader itself overflows on some
+        # starts (1 in 15 under mutter), mapping the libraries before the
+        # program runs.
+        cases += [('stack KiB', stack, k * 1024, unlimited) for k in (24, 32, 64, 96, 128)]
+        for kind, limit, soft, hard in cases:
+            with self.subTest(kind=kind, soft=soft if limit == nofile else soft // 1024):
+                def lower():
+                    resource.setrlimit(limit, (soft, hard))
+                with self.scanner_for_subtest(preexec_fn=lower) as scanner:
+                    wait_until(lambda: scanner.process.poll() is not None or scanner.boxes(),
+                               what='the run to end or show a box', describe=scanner.describe)
+                    if scanner.process.poll() is not None:
+                        self.assertEqual(scanner.wait_exit(), 2, scanner.stderr)
+                        self.assertEqual(scanner.stderr, FATAL + b'too few file descriptors: at most %d '
+                                         b'may be open (ulimit -Hn); the boxes need at least %d\n'
+                                         % (soft, LEAST_DESCRIPTORS))
+                        continue
+                    scanner.wait_for_progress()
+                    send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                    scanner.wait_for_question().click('Yes')
+                    self.assertEqual(scanner.wait_exit(), 0, scanner.stderr)
+                    self.assertEqual(scanner.opener_record()['args'], ['http://127.0.0.5'])
+                wait_until(port_is_free, what='port 38733 to be free')
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_yes_when_descriptors_run_out_opens_the_page_or_says_why(self):
+        # The limit lowered under the running program, as the question
+        # shows, to its highest descriptor and a few more: Yes opens the page,
+        # or an error box or the fatal stop says why; never a silent end.
+        for spare in (0, 1, 2, 3, 4, 6, 8):
+            with self.subTest(spare=spare), self.scanner_for_subtest() as scanner:
+                scanner.wait_for_progress()
+                send_datagram(b'LN=Lab 3', source='127.0.0.5')
+                question = scanner.wait_for_question()
+                question.wait_enabled('Yes')
+                pid = scanner.process.pid
+                highest = max(int(fd) for fd in os.listdir('/proc/%d/fd' % pid))
+                _, hard = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+                resource.prlimit(pid, resource.RLIMIT_NOFILE, (highest + 1 + spare, hard))
+                question.click('Yes')
+
+                def outcome():
+                    if scanner.process.poll() is not None:
+                        return 'ended'
+                    try:
+                        if any(l.startswith('Error opening browser: ') for b in scanner.boxes()
+                               for l in b.labels):
+                            return 'error box'
+                    except Exception:
+                        pass  # a box that went away meanwhile
+                    return None
+                seen = wait_until(outcome, what='the run to end or say why',
+                                  describe=scanner.describe)
+                if seen == 'error box':
+                    scanner.press('Return')
+                status = scanner.wait_exit()
+                self.assert_status_0_or_fatal_stop(scanner, status)
+                if status == 0 and seen == 'ended':
+                    self.assertTrue(scanner.opener_started(), 'a silent end: ' + scanner.describe())
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
+    def test_every_fatal_stop_names_the_step_that_failed(self):
+        # Too little data space for the threads' stacks.
+        for mib in (12, 16, 20, 24):
+            with self.subTest(data_mib=mib), self.scanner_for_subtest(
+                    preexec_fn=with_limit(resource.RLIMIT_DATA, mib * MIB)) as scanner:
+                status = self.run_to_an_end(scanner)
+                self.assert_status_0_or_fatal_stop(scanner, status)
+                if status == 2:
+                    self.assertRegex(scanner.stderr, rb'^halcyonix-scanner: fatal: [^:\n]+: .+\n$')
+
+    @unittest.skipIf(SANITIZED, 'the limits would measure the sanitizer')
     def test_too_little_address_space_is_the_fatal_stop_before_any_box(self):
         # From 48 MiB: with less, the dynamic loader cannot map the libraries.
         for mib in (48, 160, 400, LEAST_ADDRESS_SPACE_MIB - 1):
@@ -130,6 +211,49 @@ class AbnormalEnds(ScannerTest):
                         self.assertEqual(os.listdir(runtime), [])
                         self.assertEqual(scanner.windows(), [])
                         self.assertFalse(scanner.opener_started())
+
+    def test_no_process_started_under_the_scanner_has_end_requests_blocked(self):
+        # Without a session bus, as over ssh -X or in a bare X session, GTK
+        # starts one (dbus-launch, dbus-daemon) and the accessibility bus's
+        # helpers: they run on after the scanner, so they must take requests.
+        # On an X server of its own: the helpers announce their buses on the
+        # server's root window, where the other tests' programs would find them.
+        server, display = start_x_server()
+        self.addCleanup(server.kill)
+        runtime = self.private_folder()
+        scanner = self.start(env={'DBUS_SESSION_BUS_ADDRESS': None, 'XDG_RUNTIME_DIR': runtime,
+                                  'DISPLAY': display})
+
+        def started_under_it():
+            # What they inherited from the scanner marks them: its opener record's path.
+            marker = ('OPENER_RECORD=' + scanner.record).encode()
+            found = {}
+            for pid in filter(str.isdigit, os.listdir('/proc')):
+                try:
+                    with open('/proc/%s/environ' % pid, 'rb') as f:
+                        if marker not in f.read().split(b'\0'):
+                            continue
+                    with open('/proc/%s/status' % pid) as f:
+                        status = dict(line.split(':\t', 1) for line in f if ':\t' in line)
+                except OSError:
+                    continue  # ended meanwhile, or not ours to read
+                if int(pid) != scanner.process.pid:
+                    found[int(pid)] = (status['Name'].strip(), int(status['SigBlk'], 16))
+            return found
+        # The accessibility registry is the last of the chain to start.
+        helpers = wait_until(
+            lambda: (lambda found: found if any(name.startswith('at-spi2-registr')
+                                                for name, _ in found.values()) else None)(
+                started_under_it()),
+            what='the helpers started under the scanner, the accessibility registry last',
+            describe=lambda: 'only %r; %s' % (started_under_it(), scanner.describe()))
+        for pid in helpers:
+            self.addCleanup(lambda pid=pid: process_running(pid) and os.kill(pid, signal.SIGKILL))
+        requests = (1 << (signal.SIGHUP - 1)) | (1 << (signal.SIGINT - 1)) | (1 << (signal.SIGTERM - 1))
+        self.assertEqual({pid: name for pid, (name, blocked) in helpers.items() if blocked & requests},
+                         {}, 'started with end requests blocked: %r' % helpers)
+        scanner.process.send_signal(signal.SIGTERM)
+        self.assertEqual(scanner.wait_exit(), 0)
 
     @unittest.skipUnless(IS_ROOT, 'an empty /dev needs a mount namespace (root)')
     def test_without_a_null_device(self):

@@ -132,6 +132,7 @@ class Driver:
                 'click No': {'OSASCRIPT_KEYS': 'click-no@0.1'}}
     ERROR = {'Return': {}}
     PROGRESS = {'click Cancel': 'button', 'Escape': 'escape', 'close': 'close'}
+    OPENERS = {True, False, 'fails'}
 
     def __init__(self, test):
         self.test = test
@@ -146,6 +147,8 @@ class Driver:
             env.update(self.QUESTION[scenario.answer])
         if not scenario.opener:
             env['PATH'] = os.path.join(self.test.dir, 'no-opener')
+        elif scenario.opener == 'fails':
+            env['OPENER_EXIT'] = '3'
         self.scanner = self.test.start(**env)
 
     def wait_for_progress(self):
@@ -316,8 +319,11 @@ class OsascriptScanner(OsascriptTest):
         self.assertEqual(self.output(scanner)[1], b'')
         [error] = self.calls()
         self.assertEqual(error['kind'], 'error')
+        # Built here, the program names the holder as Linux shows it; on a Mac
+        # it cannot (port_holder_macos.cpp).
         self.assertRegex(error['argv'][0],
-                         r'^Failed to create sync UDP listener: .*Address already in use$')
+                         r'^Failed to create sync UDP listener: .*Address already in use'
+                         r'(?: \(held by python3, process %d\))?$' % os.getpid())
         self.assertEqual(error['argv'][1], '', 'no bundle, no icon')
         [shown] = self.events('shown')
         self.assertEqual((shown['style'], [b['title'] for b in shown['buttons']]), (2, ['OK']))

@@ -2,36 +2,50 @@
 
 import os
 import signal
+import time
 import unittest
 
 from harness import CLOSE_STREAMS, ScannerTest, port_is_free, send_datagram, wait_until
 from sync_traffic import process_running
 
+# How long the scanner waits for the URL opener to fail (kOpenerBound).
+OPENER_BOUND = 3.0
+
 
 class ProcessFaults(ScannerTest):
 
-    def test_a_hanging_opener_neither_holds_the_scanner_nor_the_port(self):
+    def test_an_opener_still_running_at_the_bound_has_opened_the_page(self):
         scanner = self.start(env={'OPENER_LINGER': '30'})
         scanner.wait_for_progress()
         send_datagram(b'LN=Lab 3')
         scanner.wait_for_question()
         scanner.press('Return')
-        self.assertEqual(scanner.wait_exit(), 0)
+        answered = time.monotonic()
         opener = scanner.opener_record()
         self.addCleanup(lambda: process_running(opener['pid']) and os.kill(opener['pid'], signal.SIGKILL))
+        # The port is free for the next scan as soon as the opener starts,
+        # while the scanner waits for it.
+        self.assertTrue(port_is_free())
+        self.assertEqual(scanner.wait_exit(), 0)
+        waited = time.monotonic() - answered
+        self.assertGreaterEqual(waited, OPENER_BOUND, 'the scanner did not wait for the opener')
 
         # The browser outlives the scanner, in a session of its own, and holds
-        # nothing of the scanner's: the next scan can bind the port at once.
+        # nothing of the scanner's. Its running on is no failure: no box.
         self.assertTrue(process_running(opener['pid']))
         self.assertEqual(opener['sid'], opener['pid'])
-        self.assertTrue(port_is_free())
+        self.assertEqual(scanner.stderr, b'')
         self.assert_nothing_left(scanner)
 
-    def test_an_opener_that_fails_at_once_is_not_noticed(self):
-        scanner = self.start(env={'OPENER_RECORD': '/nonexistent/dir/record'})
+    def test_an_opener_ended_by_a_signal_is_reported_with_the_address(self):
+        scanner = self.start(env={'OPENER_SIGNAL': str(int(signal.SIGTERM)), 'LC_ALL': 'C'})
         scanner.wait_for_progress()
-        send_datagram(b'LN=Lab 3')
+        send_datagram(b'LN=Lab 3', source='127.0.0.5')
         scanner.wait_for_question().click('Yes')
+        box = scanner.wait_for_box('Error opening browser: ')
+        self.assertIn('Error opening browser: xdg-open was ended by signal %d (Terminated) without '
+                      'opening http://127.0.0.5' % signal.SIGTERM, box.labels)
+        scanner.press('Return')
         self.assert_ended_quietly(scanner)
 
     def test_every_way_out_leaves_the_port_free_and_no_window(self):
@@ -95,7 +109,9 @@ class ProcessFaults(ScannerTest):
         first.wait_for_progress()
         second = self.start()
         box = second.wait_for_box('Failed to create sync UDP listener: ')
-        self.assertIn('Address already in use', ' '.join(box.labels))
+        self.assertIn('Failed to create sync UDP listener: bind udp4 0.0.0.0:38733: Address already '
+                      'in use (another Halcyonix Scanner, process %d, is already scanning)'
+                      % first.process.pid, box.labels)
         second.press('Return')
         self.assertEqual(second.wait_exit(), 0)
         first.press('Escape')

@@ -19,9 +19,9 @@ class EndRequests : public testing::TestWithParam<int> {};
 TEST_P(EndRequests, RunTheHandlerInsteadOfEndingTheProcessBySignal) {
   const int request = GetParam();
   const int status = waitStatusOfChild([request] {
-    if (watchEndRequests([] { std::_Exit(kEndedOnRequest); })) return 2;
-    // A thread started later holds the request back too, so that it cannot
-    // end the process there by the default action.
+    if (catchEndRequests() || watchEndRequests([] { std::_Exit(kEndedOnRequest); })) return 2;
+    // A thread started later catches it too, so that it cannot end the
+    // process there by the default action.
     std::thread later([] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
     later.detach();
     ::kill(::getpid(), request);  // to the process, as kill(1) sends it
@@ -30,6 +30,38 @@ TEST_P(EndRequests, RunTheHandlerInsteadOfEndingTheProcessBySignal) {
   });
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kEndedOnRequest);
+}
+
+TEST_P(EndRequests, ARequestCaughtBeforeTheWatchStartsIsNotLost) {
+  const int request = GetParam();
+  const int status = waitStatusOfChild([request] {
+    if (catchEndRequests()) return 2;
+    ::kill(::getpid(), request);
+    if (watchEndRequests([] { std::_Exit(kEndedOnRequest); })) return 2;
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    return 3;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kEndedOnRequest);
+}
+
+TEST_P(EndRequests, AreBlockedInNoThreadNorInWhatAThreadStarts) {
+  const int request = GetParam();
+  const int status = waitStatusOfChild([request] {
+    if (catchEndRequests() || watchEndRequests([] { std::_Exit(kEndedOnRequest); })) return 2;
+    int blocked = 0;
+    std::thread later([request, &blocked] {
+      sigset_t mask;
+      ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+      blocked = sigismember(&mask, request);
+    });
+    later.join();
+    sigset_t mask;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return blocked || sigismember(&mask, request) ? 4 : 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "blocked in a thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndRequests, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A folder with a script that records its arguments and descriptors, put on PATH.
-class StartDetached : public testing::Test {
+class RunForAtMost : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("process-test-" + std::to_string(::getpid()));
@@ -57,30 +58,54 @@ class StartDetached : public testing::Test {
   std::string oldPath_;
 };
 
-TEST_F(StartDetached, RunsTheCommandFromPathWithExactlyItsArgumentsAndReturnsAtOnce) {
+TEST_F(RunForAtMost, RunsTheCommandFromPathWithExactlyItsArgumentsAndReturnsAtTheBound) {
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(startDetached({"recorder", "http://192.168.1.20", "a b; $(x)"}), std::nullopt);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms) << "it must not wait for the child";
+  const auto ran = runForAtMost({"recorder", "http://192.168.1.20", "a b; $(x)"}, 200ms);
+  ASSERT_TRUE(ran.ok()) << ran.failure().text;
+  EXPECT_TRUE(ran->running);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "it must not wait past the bound";
 
   EXPECT_EQ(readWhenThere("recorder.args"), "[http://192.168.1.20][a b; $(x)]");
   EXPECT_EQ(readWhenThere("recorder.streams"), "/dev/null\n/dev/null\n/dev/null\n");
   EXPECT_FALSE(fs::exists(dir_ / "recorder.finished"));
 }
 
-TEST_F(StartDetached, ReportsACommandThatCannotBeStarted) {
+TEST_F(RunForAtMost, ReportsACommandThatCannotBeStarted) {
   writeScript("not-executable", "#!/bin/sh\n");
   fs::permissions(dir_ / "not-executable", fs::perms::owner_read | fs::perms::owner_write);
 
-  const auto missing = startDetached({"no-such-opener-here", "http://10.0.0.7"});
-  ASSERT_TRUE(missing.has_value());
-  EXPECT_EQ(missing->text, "exec: \"no-such-opener-here\": No such file or directory");
+  const auto missing = runForAtMost({"no-such-opener-here", "http://10.0.0.7"}, 1s);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.failure().text, "exec: \"no-such-opener-here\": No such file or directory");
 
-  const auto refused = startDetached({"not-executable", "http://10.0.0.7"});
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ(refused->text, "exec: \"not-executable\": Permission denied");
+  const auto refused = runForAtMost({"not-executable", "http://10.0.0.7"}, 1s);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().text, "exec: \"not-executable\": Permission denied");
 }
 
-TEST_F(StartDetached, PassesTheEnvironmentWithItsChangesAndNothingElseChanged) {
+TEST_F(RunForAtMost, TellsHowTheCommandEndedWithinTheBound) {
+  struct Case {
+    const char* script;
+    std::chrono::milliseconds bound;
+    ProcessEnd expected;
+  };
+  for (const Case& c : {
+           Case{"exit 0", 5s, {}},
+           Case{"exit 3", 5s, {.number = 3}},
+           Case{"kill -TERM $$", 5s, {.signalled = true, .number = SIGTERM}},
+           Case{"kill -KILL $$", 5s, {.signalled = true, .number = SIGKILL}},
+           Case{"sleep 3", 100ms, {.running = true}},
+       }) {
+    writeScript("ender", std::string("#!/bin/sh\n") + c.script + "\n");
+    const auto ran = runForAtMost({"ender"}, c.bound);
+    ASSERT_TRUE(ran.ok()) << c.script << ": " << ran.failure().text;
+    EXPECT_EQ(ran->running, c.expected.running) << c.script;
+    EXPECT_EQ(ran->signalled, c.expected.signalled) << c.script;
+    EXPECT_EQ(ran->number, c.expected.number) << c.script;
+  }
+}
+
+TEST_F(RunForAtMost, PassesTheEnvironmentWithItsChangesAndNothingElseChanged) {
   writeScript("env-recorder", "#!/bin/sh\nenv > \"$0.env.tmp\" && mv \"$0.env.tmp\" \"$0.env\"\n");
   ::setenv("SCANNER_TEST_KEPT", "as it was", 1);
   ::setenv("SCANNER_TEST_REPLACED", "old", 1);
@@ -92,11 +117,12 @@ TEST_F(StartDetached, PassesTheEnvironmentWithItsChangesAndNothingElseChanged) {
     return lines;
   };
 
-  ASSERT_EQ(startDetached({"env-recorder"}), std::nullopt);
+  ASSERT_TRUE(runForAtMost({"env-recorder"}, 5s).ok());
   const auto unchanged = environmentOf(readWhenThere("env-recorder.env"));
   fs::remove(dir_ / "env-recorder.env");
-  ASSERT_EQ(startDetached({"env-recorder"}, {"SCANNER_TEST_ADDED=a=b c", "SCANNER_TEST_REPLACED=new"}),
-            std::nullopt);
+  ASSERT_TRUE(
+      runForAtMost({"env-recorder"}, 5s, {"SCANNER_TEST_ADDED=a=b c", "SCANNER_TEST_REPLACED=new"})
+          .ok());
   const auto changed = environmentOf(readWhenThere("env-recorder.env"));
   ::unsetenv("SCANNER_TEST_KEPT");
   ::unsetenv("SCANNER_TEST_REPLACED");
@@ -111,7 +137,7 @@ TEST_F(StartDetached, PassesTheEnvironmentWithItsChangesAndNothingElseChanged) {
             unchanged.end());
 }
 
-TEST_F(StartDetached, SpawnGivesTheProgramTheStreamsItIsGiven) {
+TEST_F(RunForAtMost, SpawnGivesTheProgramTheStreamsItIsGiven) {
   writeScript("echoer", "#!/bin/sh\nread line; echo \"out:$line\"; echo \"err:$line\" >&2\n");
   auto input = openPipe(false);
   auto output = openPipe(false);

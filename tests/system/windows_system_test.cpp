@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <chrono>
@@ -25,6 +26,14 @@ TEST(ErrorText, IsTheSystemsMessageWithoutTheLineBreak) {
   EXPECT_NE(text.back(), '\n');
   EXPECT_NE(text.back(), '\r');
   EXPECT_EQ(text, narrow(widen(text)));
+}
+
+TEST(ErrorText, IsWordsForTheSocketErrorsTheProgramCanMeet) {
+  for (const int err : {WSAEADDRINUSE, WSAEACCES, WSAEADDRNOTAVAIL, WSAENETDOWN, WSAENETUNREACH}) {
+    const std::string text = errorText(err);
+    EXPECT_FALSE(text.empty()) << err;
+    EXPECT_EQ(text.find(std::to_string(err)), std::string::npos) << err << ": " << text;
+  }
 }
 
 TEST(ErrorText, NamesTheNumberTheSystemHasNoTextFor) {

@@ -119,6 +119,14 @@ std::string validUtf8(const std::string& text) {
 // the larger, with margin, holds for both.
 std::uint64_t leastAddressSpace() { return std::uint64_t{768} * 1024 * 1024; }
 
+// GTK, the accessibility bridge, the display's connection, the pipes and
+// files they open, up to the opener's start after "Yes". Measured with GTK
+// 3.24: 24 on X, 28 on Wayland (weston, mutter); below that GTK fails
+// where it cannot report it (a crash making shared memory, GLib's wakeup
+// pipe after the click). More than twice that, for themes, input methods
+// and fonts a desktop adds.
+std::uint64_t leastDescriptors() { return 64; }
+
 void prepare() { UiThread::start(&endEveryProgressBox); }
 
 // The boxes are windows of this process and go with it; the accessibility
@@ -135,6 +143,13 @@ void showError(const std::string& text) {
     // off: the title names the program it comes from.
     GtkWidget* dialog =
         newMessageDialog(GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, headline, "", kApplicationName);
+    // The text can be selected and copied (Tab reaches it, then Ctrl+A and
+    // Ctrl+C; or the mouse), to report it or to open the address by hand.
+    // OK keeps the focus, so that Return still dismisses the box, and
+    // nothing is selected until the user selects it.
+    for (GtkLabel* label : messageLabels(dialog)) gtk_label_set_selectable(label, TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
     onSignal<gint>(dialog, "response", [dialog, dismissed](gint) {
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
@@ -258,9 +273,9 @@ Expected<ProgressBox> showProgress(const std::string& title) {
   return ProgressBox(std::move(state));
 }
 
-bool ask(const Question& question) {
+Expected<bool> ask(const Question& question) {
   auto ui = uiThread();
-  if (!ui) return false;
+  if (!ui) return ui.failure();
   // Shared with the box: it may be answered after a breakdown ended the wait.
   auto answered = std::make_shared<Outcome<bool>>();
   const Question valid{validUtf8(question.title),   validUtf8(question.textBeforeName),
@@ -282,13 +297,19 @@ bool ask(const Question& question) {
       // The token for the browser that Yes starts, while the box the user
       // answered in is still theirs.
       if (yes) keepActivationToken(requestActivationToken(gtk_widget_get_display(dialog)));
+      // The answer first: should the toolkit break down as it tears the box
+      // down (it may need a descriptor there), the browser is on its way.
+      answered->settle(yes);
       noteClosing(dialog);
       gtk_widget_destroy(dialog);
-      answered->settle(yes);
     });
     presentBox(dialog);
   });
-  return answered->wait().value_or(false);  // a lost display is no Yes
+  if (const auto answer = answered->wait()) return *answer;
+  // A lost display is no Yes; anything else that broke the toolkit is
+  // reported, not taken for a No.
+  if (displayWentAway()) return false;
+  return Failure{breakdownReason().value_or("the question box broke down")};
 }
 
 }  // namespace scanner::dialogs

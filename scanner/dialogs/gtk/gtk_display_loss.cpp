@@ -40,7 +40,12 @@ void runWhenLost() {
 
 // Tells everyone, then holds the UI thread: returning would hand the broken
 // connection back to GDK or Xlib, which end the process with status 1.
-[[noreturn]] void connectionLost() { breakDown("the connection to the display was lost"); }
+std::atomic<bool> connectionBroke = false;
+
+[[noreturn]] void connectionLost() {
+  connectionBroke.store(true);
+  breakDown("the connection to the display was lost");
+}
 
 #ifdef GDK_WINDOWING_X11
 // Xlib calls this on the UI thread when a read or write on the connection fails.
@@ -120,6 +125,8 @@ void breakDown(std::string why) {
   }
   for (;;) ::pause();
 }
+
+bool displayWentAway() { return connectionBroke.load(); }
 
 std::optional<std::string> breakdownReason() {
   std::lock_guard lock(detail::outcomeMutex());

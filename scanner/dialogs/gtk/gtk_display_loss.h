@@ -33,6 +33,10 @@ bool displayLost();
 // Why the facility broke down, once it did.
 std::optional<std::string> breakdownReason();
 
+// Whether it broke down because the display connection was lost (and not
+// for a fatal GLib error, which breakDown also meets).
+bool displayWentAway();
+
 namespace detail {
 std::mutex& outcomeMutex();
 std::condition_variable& outcomeChanged();

@@ -149,6 +149,12 @@ std::string guardMilliseconds() {
 // The boxes are helper processes of their own: the program needs no more.
 std::uint64_t leastAddressSpace() { return 0; }
 
+// The program's own few (its streams, the sync socket, the pipes that wake
+// its threads) and one helper's three pipes at a time: fewer than 16,
+// counted rather than measured on a Mac; twice that, for what the system's
+// libraries open.
+std::uint64_t leastDescriptors() { return 32; }
+
 void prepare() {}
 
 void endAll() { terminateAllHelpers(); }
@@ -163,13 +169,14 @@ void showError(const std::string& text) {
       runHelper(helperCommand(scripts::kErrorScript, {text, bundleIconPath()}));
 }
 
-bool ask(const Question& question) {
+Expected<bool> ask(const Question& question) {
   const auto ended = runHelper(helperCommand(
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
        question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds(),
        kYesHeldDescription}));
-  if (!ended || !ended->succeeded) return false;
+  if (!ended) return ended.failure();
+  if (!ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
   return answer == question.okLabel;

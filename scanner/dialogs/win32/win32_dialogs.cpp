@@ -45,6 +45,7 @@ constexpr std::chrono::seconds kProgressShowLimit{10};
 
 // The system classes of the template's controls, by their ordinals.
 constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
 
 // Every box: a dialog with a title bar and its close button, in the shell's
@@ -107,6 +108,8 @@ class Box : public BoxWindow {
 
   // Before each layout, at the box's DPI: the content that depends on it.
   virtual void fit(HWND, const BoxFonts&, TextRoom, UINT) {}
+  // After each layout, once the controls have their fonts.
+  virtual void laidOut(HWND) {}
 
   void layOut(HWND box) {
     const UINT dpi = ::GetDpiForWindow(box);
@@ -114,6 +117,7 @@ class Box : public BoxWindow {
     const TextRoom room = textRoom(box, dpi);
     fit(box, *fonts, room, dpi);
     layOutBox(box, *fonts, dpi, room);
+    laidOut(box);
     fonts_ = std::move(fonts);  // the controls use the new fonts now
   }
 
@@ -126,7 +130,9 @@ class Box : public BoxWindow {
   HBRUSH staticColours(HWND, HDC dc, HWND control) override {
     if (::GetDlgCtrlID(control) != kHeadlineId || !fonts_ || !fonts_->headlineColour()) return nullptr;
     ::SetTextColor(dc, *fonts_->headlineColour());
-    ::SetBkMode(dc, TRANSPARENT);
+    // Opaque in the dialog's colour: a read-only edit control (the error
+    // text) redraws its selection over what it drew before.
+    ::SetBkColor(dc, ::GetSysColor(COLOR_3DFACE));
     return ::GetSysColorBrush(COLOR_3DFACE);
   }
 
@@ -147,7 +153,10 @@ class Box : public BoxWindow {
 };
 
 // The error box: the system's error icon, the text as its headline, "OK".
-// OK, Escape, the close button and Alt+F4 (IDCANCEL) all dismiss it.
+// OK, Escape, the close button and Alt+F4 (IDCANCEL) all dismiss it. The
+// text is a read-only edit control without a border, drawn as a static
+// one's (it asks for WM_CTLCOLORSTATIC): it can be selected with the mouse,
+// or reached with Tab (which selects all of it), and copied with Ctrl+C.
 class ErrorBox : public Box {
  public:
   using Box::Box;
@@ -155,7 +164,8 @@ class ErrorBox : public Box {
   static DialogTemplate dialog() {
     DialogTemplate dialog(kBoxStyle, kWindowTitle);
     dialog.addControl(kStaticClass, SS_ICON | WS_VISIBLE, kIconId, L"");
-    dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
+    dialog.addControl(kEditClass, ES_MULTILINE | ES_READONLY | WS_TABSTOP | WS_VISIBLE,
+                      kHeadlineId, L"");
     dialog.addControl(kButtonClass, kButtonStyle | BS_DEFPUSHBUTTON | WS_GROUP, IDOK, L"OK");
     return dialog;
   }
@@ -178,7 +188,20 @@ class ErrorBox : public Box {
     forgetIcon();  // the one shown before
     if (scaled) icon_ = icon;  // ours to destroy
   }
-  bool activated(HWND box) override { return focus(box, IDOK); }
+  void laidOut(HWND box) override {
+    // The edit control's margins off (its font, just set, brings its own),
+    // so that its text wraps where the layout measured it.
+    ::SendDlgItemMessageW(box, kHeadlineId, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  }
+  bool activated(HWND box) override {
+    focus(box, IDOK);
+    // The dialog manager selected all of the text as it first focused it;
+    // the box comes up with nothing selected.
+    if (!std::exchange(activatedBefore_, true)) {
+      ::SendDlgItemMessageW(box, kHeadlineId, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    }
+    return true;
+  }
   void command(HWND box, int id) override {
     if (id == IDOK || id == IDCANCEL) end(box, id);
   }
@@ -192,12 +215,16 @@ class ErrorBox : public Box {
     if (icon_ != nullptr) ::DestroyIcon(std::exchange(icon_, nullptr));
   }
   HICON icon_ = nullptr;
+  bool activatedBefore_ = false;
 };
 
 }  // namespace
 
 // The boxes are the system's own dialogs, which need no floor of their own.
 std::uint64_t leastAddressSpace() { return 0; }
+
+// Windows sets a process no descriptor limit.
+std::uint64_t leastDescriptors() { return 0; }
 
 void prepare() {
   // The Common Controls are set up now rather than with the first box.
@@ -487,19 +514,24 @@ class QuestionBox : public Box {
 
 }  // namespace
 
-bool ask(const Question& question) {
-  auto answered = std::make_shared<std::promise<bool>>();
+Expected<bool> ask(const Question& question) {
+  auto answered = std::make_shared<std::promise<Expected<bool>>>();
   auto answer = answered->get_future();
   const auto failure = startBoxThread([answered, question](const auto& setUp) {
     if (setUp) {
-      answered->set_value(false);
+      answered->set_value(Failure{setUp->text});
       return;
     }
     QuestionBox box(question, choosePresentation());
     const auto outcome = box.run(box.dialog());
-    answered->set_value(outcome.ok() && outcome.value() == IDOK);
+    if (!outcome) {
+      answered->set_value(outcome.failure());
+    } else {
+      answered->set_value(outcome.value() == IDOK);
+    }
   });
-  return !failure && answer.get();
+  if (failure) return *failure;
+  return answer.get();
 }
 
 }  // namespace scanner::dialogs

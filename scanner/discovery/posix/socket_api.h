@@ -15,5 +15,7 @@ using SocketLength = socklen_t;
 
 // Why the last socket call on this thread failed.
 inline int lastSocketError() { return errno; }
+// The error of a bind to a port that another socket holds.
+inline constexpr int kAddressInUse = EADDRINUSE;
 
 }  // namespace scanner

@@ -13,5 +13,7 @@ using SocketLength = int;
 
 // Why the last socket call on this thread failed.
 inline int lastSocketError() { return ::WSAGetLastError(); }
+// The error of a bind to a port that another socket holds.
+inline constexpr int kAddressInUse = WSAEADDRINUSE;
 
 }  // namespace scanner

@@ -1,6 +1,6 @@
 // A question box that outlives its wait: a fatal error on another thread
-// breaks the facility down while the box is on screen, ask() returns, and the
-// user answers afterwards. The answer must be no Yes and must touch nothing
+// breaks the facility down while the box is on screen, ask() returns its
+// reason, and the user answers afterwards. The answer must be no Yes and must touch nothing
 // of the ended call (run under AddressSanitizer with
 // detect_stack_use_after_return, the suite's sanitizer build catches that).
 // Runs in a display of its own (xvfb-run); a breakdown lasts for the whole
@@ -42,7 +42,7 @@ TEST(GtkBreakdown, AQuestionAnsweredAfterABreakdownEndedItsWaitIsNoYes) {
 
   // The asking thread stays until the test ends, so that what ask() kept on
   // its stack is still marked as returned when the late answer comes.
-  auto asked = std::make_shared<std::promise<bool>>();
+  auto asked = std::make_shared<std::promise<Expected<bool>>>();
   std::promise<void> testEnded;
   auto answer = asked->get_future();
   std::thread([asked, ended = testEnded.get_future()] {
@@ -62,7 +62,10 @@ TEST(GtkBreakdown, AQuestionAnsweredAfterABreakdownEndedItsWaitIsNoYes) {
   std::thread([] { breakDown("a fatal error on another thread"); }).detach();
   ASSERT_EQ(answer.wait_for(kPatience), std::future_status::ready)
       << "ask() went on waiting after the breakdown";
-  EXPECT_FALSE(answer.get());
+  // No Yes: the breakdown, which was not the display going away, is the answer.
+  const auto given = answer.get();
+  ASSERT_FALSE(given.ok()) << "taken for " << given.value();
+  EXPECT_EQ(given.failure().text, "a fatal error on another thread");
 
   // The box is still on screen, and the user answers Yes in it now.
   std::promise<bool> answered;

@@ -168,7 +168,7 @@ TEST_F(OsascriptDialogs, OutsideTextReachesAFixedScriptOnlyAsDataAndIsShownAsItI
        }},
       {"question",
        [](const std::string& text) {
-         EXPECT_FALSE(ask({"Halcyonix found", "before ", text, " after", "Yes", "No"}));
+         EXPECT_FALSE(ask({"Halcyonix found", "before ", text, " after", "Yes", "No"}).value());
        },
        scripts::kQuestionScript,
        [](const std::string& text) {
@@ -226,7 +226,7 @@ TEST_F(OsascriptDialogsInGerman, TheGuardDelayIsWholeMillisecondsInEveryLocale) 
   if (!german_.ready()) GTEST_SKIP() << "cannot build a de_DE.UTF-8 locale";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   ::setenv("OSASCRIPT_ANSWER", "ok", 1);
-  EXPECT_TRUE(ask({"Halcyonix found", "text", "", "", "Yes", "No"}));
+  EXPECT_TRUE(ask({"Halcyonix found", "text", "", "", "Yes", "No"}).value());
   EXPECT_EQ(onlyCall().argv.at(7), "500");
 }
 
@@ -237,10 +237,13 @@ TEST_F(OsascriptDialogs, QuestionSucceedsOnlyWhenTheUserChoseOk) {
   } cases[] = {{"ok", true}, {"cancel", false}, {"broken", false}};
   for (const auto& c : cases) {
     ::setenv("OSASCRIPT_ANSWER", c.answer, 1);
-    EXPECT_EQ(ask({"Halcyonix found", "text", "", "", "Yes", "No"}), c.expected) << c.answer;
+    const auto answer = ask({"Halcyonix found", "text", "", "", "Yes", "No"});
+    ASSERT_TRUE(answer.ok()) << c.answer << ": " << answer.failure().text;
+    EXPECT_EQ(answer.value(), c.expected) << c.answer;
   }
+  // A helper that cannot start is reported, not taken for a No.
   useHelperProgram((dir_ / "nothing-here" / "osascript").string());
-  EXPECT_FALSE(ask({"Halcyonix found", "text", "", "", "Yes", "No"})) << "a helper that cannot start";
+  EXPECT_FALSE(ask({"Halcyonix found", "text", "", "", "Yes", "No"}).ok());
 }
 
 TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndEndsByItselfWhenCancelled) {

@@ -171,7 +171,7 @@ TEST_F(Win32Boxes, AQuestionOverAnErrorBoxIsAnsweredWhileTheErrorBoxStays) {
   ASSERT_TRUE(activateAndWait(question));
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
-  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(answer.get().value());
   EXPECT_TRUE(::IsWindowVisible(errorBox));
   press(errorBox, IDOK);
   EXPECT_TRUE(readyAtOnce(error));
@@ -292,7 +292,7 @@ TEST_F(Win32Boxes, TheQuestionIsYesOnlyForYes) {
     ASSERT_TRUE(activateAndWait(box));
     ::PostMessageW(box, way.message, way.wParam, 0);
     ASSERT_TRUE(readyAtOnce(answer));
-    EXPECT_EQ(answer.get(), way.yes);
+    EXPECT_EQ(answer.get().value(), way.yes);
   }
 }
 
@@ -352,7 +352,7 @@ TEST_F(Win32Boxes, YesTakesNoPressWithinTheDelayAfterShowingWhileInactiveAndAfte
   EXPECT_TRUE(::EqualRect(&before, &after)) << "the box kept its size and place";
   press(question, IDOK);
   ASSERT_TRUE(readyAtOnce(answer));
-  EXPECT_TRUE(answer.get());
+  EXPECT_TRUE(answer.get().value());
   press(errorBox, IDOK);
   EXPECT_TRUE(readyAtOnce(error));
 }

@@ -19,6 +19,13 @@ class Failures(ScannerTest):
         from sync_traffic import wait_until
         box = wait_until(refusal, what="the second scanner's error box")
         self.assertRegex(box.labels[0], r'^Failed to create sync UDP listener: bind udp4 .+')
+        # The text is a read-only edit control, to select and copy; OK has the focus.
+        [text] = [c for c in box.controls if c['text'] == box.labels[0]]
+        self.assertEqual(text['class'], 'Edit')
+        self.assertEqual(box.focused, ['OK'])
+        box.press('tab')  # Tab reaches the text
+        wait_until(lambda: [b.focused for b in boxes() if b.hwnd == box.hwnd] == [[box.labels[0]]],
+                   what='the text to take the focus')
         box.press('return')
         self.assertEqual(second.wait_exit(), 0)
         progress = first.wait_for_progress()  # the first scans on

@@ -76,7 +76,8 @@ class Box:
         self.dpi = window['dpi']
         self.default_id = window['default_id']  # DM_GETDEFID's, 0 for none
         controls = [c for c in window['controls'] if c['visible']]
-        self.labels = [c['text'] for c in controls if c['class'] == 'Static' and c['text']]
+        # The error box's text is a read-only edit control.
+        self.labels = [c['text'] for c in controls if c['class'] in ('Static', 'Edit') and c['text']]
         self.buttons = [c['text'] for c in controls if c['class'] == 'Button']
         self.default_buttons = [c['text'] for c in controls
                                 if c['class'] == 'Button' and c['default']]
@@ -280,6 +281,9 @@ class Driver:
     ANSWERS = {'progress': {'Escape', 'click Cancel', 'close'},
                'question': {'Return', 'Escape', 'click Yes', 'click No', 'close'},
                'error': {'Return', 'Escape', 'close'}}
+    # Wine hands the URL to the opener after ShellExecuteExW has returned, so
+    # the opener's own failure never reaches the program there.
+    OPENERS = {True, False}
 
     def __init__(self, test):
         self.test = test
