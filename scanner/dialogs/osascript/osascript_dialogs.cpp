@@ -168,7 +168,7 @@ bool ask(const Question& question) {
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
        question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds(),
-       kYesHeldDescription}));
+       kYesHeldDescription, kYesAfterTypingPromptWithoutAccessKeys}));
   if (!ended || !ended->succeeded) return false;
   std::string answer = ended->output;
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
