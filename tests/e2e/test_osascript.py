@@ -211,10 +211,11 @@ class OsascriptScanner(OsascriptTest):
         question = self.wait_for_call('question')
         name = 'Lab "3" & do shell script "id"'
         self.assertEqual(question['argv'][2], name)
-        self.assertEqual(question['argv'][:2] + question['argv'][3:-1], [
+        self.assertEqual(question['argv'][:2] + question['argv'][3:-2], [
             'Halcyonix found', "Discovered instance '",
             "' at 127.0.0.5. Would you like to visit it now?", 'Yes', 'No', '', '%d' % (GUARD * 1000)])
-        self.assertIn('available', question['argv'][-1], 'the held "Yes" described')
+        self.assertEqual(question['argv'][-2], 'Available in a moment', 'the held "Yes" described')
+        self.assertEqual(question['argv'][-1], 'Click Yes to open the page.')
         self.assert_ended_quietly(scanner)
         self.assertFalse(process_running(progress['pid']), 'the progress box was closed first')
         wait_until(lambda: os.path.exists(self.opener_record), what='the URL opener to start')
@@ -230,8 +231,11 @@ class OsascriptScanner(OsascriptTest):
                          'Would you like to visit it now?' % name)
         self.assertEqual([(b['title'], b['key'], b['enabled']) for b in shown[0]['buttons']],
                          [('No', '\x1b', True), ('Yes', '', False)])
-        ready = [e for e in self.events('button') if e['enabled'] and e['key'] == '\r']
-        self.assertEqual([(e['title'], e['at']) for e in ready], [('Yes', GUARD * 1000)])
+        # Ready once, when the guard ended (to the millisecond the helper adds
+        # so as never to end it early), and never shown typed into.
+        ready = [e['at'] for e in self.events('look') if e['key'] == '\r']
+        self.assertTrue(ready and GUARD * 1000 <= ready[0] <= GUARD * 1000 + 1, ready)
+        self.assertEqual({e['prompt'] for e in self.events('look')}, {None})
         [answered] = self.events('answered')
         self.assertEqual(answered['button'], 'Yes')
         self.assertGreaterEqual(answered['at'], GUARD * 1000)
@@ -239,11 +243,15 @@ class OsascriptScanner(OsascriptTest):
     def test_keys_typed_for_another_window_do_not_answer_yes(self):
         # The user's keys from the question's showing; the helper ends
         # unanswered once they are played. Typing "hello" and Return when the
-        # question appears, then Return after a pause: nothing opens; a
-        # Return after the hold, or Tab and Return after typing, opens.
+        # question appears, then Return after a pause, or Tab and Return
+        # (without keyboard navigation): nothing opens, and the question shows
+        # the line that says what does. A Return after the hold, or a click
+        # on Yes after typing, opens. A Return made 0.1 s after the question
+        # became key and handled 2 s later, the helper stalled: nothing.
         typing = 'h@0.05,e@0.1,l@0.15,l@0.2,o@0.25,return@0.3'
-        for keys, opened in ((typing + ',return@1.2', False), ('return@0.8', True),
-                             (typing + ',tab@1.2,return@1.4', True)):
+        for keys, opened in ((typing + ',return@1.2', False), (typing + ',tab@1.2,return@1.4', False),
+                             ('return@0.8', True), (typing + ',click@1.2', True),
+                             ('stall@0.05-2.05,return@0.1', False)):
             with self.subTest(keys=keys):
                 self.forget_calls(self.opener_record)
                 scanner = self.start(OSASCRIPT_KEYS=keys, OSASCRIPT_PLAYED_OUT='end')
@@ -258,6 +266,8 @@ class OsascriptScanner(OsascriptTest):
                 else:
                     self.assertEqual(len(self.events('played')), 1)
                     self.assertFalse(os.path.exists(self.opener_record))
+                    prompts = [e['prompt'] for e in self.events('look')]
+                    self.assertEqual(prompts[-1], 'Click Yes to open the page.', prompts)
 
     def test_a_long_name_is_cut_so_that_the_question_fits_the_screen(self):
         tail = "' at 127.0.0.1. Would you like to visit it now?"

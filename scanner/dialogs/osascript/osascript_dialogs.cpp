@@ -174,7 +174,7 @@ Expected<bool> ask(const Question& question) {
       scripts::kQuestionScript,
       {question.title, question.textBeforeName, question.name, question.textAfterName,
        question.okLabel, question.cancelLabel, bundleIconPath(), guardMilliseconds(),
-       kYesHeldDescription}));
+       kYesHeldDescription, kYesAfterTypingPromptWithoutAccessKeys}));
   if (!ended) return ended.failure();
   if (!ended->succeeded) return false;
   std::string answer = ended->output;

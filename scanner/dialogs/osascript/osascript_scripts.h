@@ -78,7 +78,9 @@ function run(argv) {
 
 // argv: the headline; the message's text before the name, the name, the text
 // after it; the OK label, the cancel label; the icon's path (or empty); the
-// guard delay in whole milliseconds; the held OK button's accessibility help.
+// guard delay in whole milliseconds; the held OK button's accessibility help;
+// the line shown under the message, and told of OK, once keys were typed
+// ahead.
 //
 // The standard alert of the ordinary kind with, left to right, the cancel
 // button (Escape) and the OK button. Prints the OK label when it was chosen;
@@ -86,9 +88,10 @@ function run(argv) {
 //
 // The OK button is held (disabled, without its Return) while the alert is
 // not the key window, and until the guard delay has passed since it became
-// key and since the last key it received; only then is it enabled and the
-// default button, so that keys meant for another window cannot answer it.
-// See guardOk. The cancel button, Escape and the close are never held.
+// key and since the last key or press it received, each judged by when it
+// was made; so that keys meant for another window cannot answer it. After
+// keys typed ahead, it waits for a click or for keyboard navigation. See
+// guardOk. The cancel button, Escape and the close are never held.
 //
 // A name too long for the screen is shortened by shortenedToFit below, the
 // scanner's own shortenedToFit (display_text.h) written again in JavaScript,
@@ -249,103 +252,126 @@ function yesGuardRule(delay) {
     },
   };
 }
-// The keys the guard tells apart, as charactersIgnoringModifiers gives them.
-var kEscapeKey = '\u001b';
-// Return and Enter press the default button, space the focused one.
-function pressesAButton(chars) {
-  return chars === '\r' || chars === '\u0003' || chars === ' ';
+// The rule's kind of a key, from charactersIgnoringModifiers. Return, Enter
+// and space press the default or the focused button; Tab and Shift-Tab move
+// the focus (with keyboard navigation on); the arrow keys move it between
+// the buttons; Escape is the cancel button's. Alert buttons have no access
+// keys, so there is no 'accessYes'; modifiers come as no key event at all.
+function keyKind(chars) {
+  if (chars === '\r' || chars === '\u0003' || chars === ' ') return 'answer';
+  if (chars === '\t' || chars === '\u0019') return 'tab';
+  if (chars.length === 1 && chars.charCodeAt(0) >= 0xF700 && chars.charCodeAt(0) <= 0xF703) {
+    return 'arrow';  // NSUpArrowFunctionKey .. NSRightArrowFunctionKey
+  }
+  if (chars === '\u001b') return 'dismiss';
+  return 'other';
 }
-function movesTheFocus(chars) {  // Tab, Shift-Tab
-  return chars === '\t' || chars === '\u0019';
-}
-// Holds the OK button `ok` of `alert`:
-// - while the alert is not the key window, and until `delay` ms have passed
-//   since it became key and since the last key event it received: any key
-//   (a repeat too) that arrives while held starts the delay again and goes
-//   no further;
-// - a key whose press began while held (or elsewhere) never reaches the
-//   alert: its repeats and its release are kept from it, and start the
-//   delay again, until it has been released;
-// - once keys have arrived while held, the user was typing for another
-//   window: a Return, Enter or space then reaches the alert only after a
-//   Tab or a click in it, with no other key in between.
-// While held, the OK button's accessibility help is `heldHelp`; when the hold
-// ends, it has none, and is enabled, the default button (Return) and the
-// focus. Escape always reaches the alert. The helper has no window
-// but the alert's, so every key and click it receives is the alert's.
-function guardOk(alert, ok, delay, heldHelp) {
+// Drives the OK button `ok` of `alert` by yesGuardRule: every key and
+// click is judged by when it was made, the NSEvent's timestamp, against the
+// moment the alert became key, systemUptime read then (late rather than
+// early; both are seconds since the system started). A key or click the
+// rule keeps never reaches the alert. The alert shows what the rule says:
+// - held: OK disabled, without its Return, no button the first responder,
+//   its accessibility help `heldHelp`;
+// - typedAhead: OK enabled but without its Return, no button the first
+//   responder until the user moves the focus (Tab, with keyboard
+//   navigation on), `prompt` shown under the message in `promptLabel`,
+//   whose room the alert keeps at all times, and OK's help the same;
+// - ready: OK enabled, the default button (Return) and the first responder,
+//   without help.
+// A click on OK answers once OK is not held and the pointer has moved since
+// the alert appeared; a press elsewhere in the alert holds OK again. The
+// cancel button, Escape and the close are never held. The helper has no
+// window but the alert's, so every event it receives is the alert's.
+function guardOk(alert, ok, cancel, delay, heldHelp, prompt, promptLabel) {
   var window = alert.window;
-  var key = false;              // whether the alert is the key window
-  var held = false;
-  var holds = 0;                // the current hold's number
-  var pressedWhileHeld = {};    // keyCode -> true, until its release
-  var passed = {};              // keyCode -> true: its press reached the alert
-  var typedWhileHeld = false;
-  var dealtWith = false;        // the user's last act in the alert was a Tab or a click
-  function hold() {
-    held = true;
-    ok.enabled = false;
-    ok.keyEquivalent = '';
-    ok.accessibilityHelp = heldHelp;
-    var mine = ++holds;
-    if (!key) return;
-    var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(delay / 1000, false, function (t) {
-      if (mine === holds && key) release();
+  var rule = yesGuardRule(delay);
+  var shown = null;
+  var timers = 0;                 // the current timer's number
+  var pointerAt = $.NSEvent.mouseLocation;
+  function now() { return $.NSProcessInfo.processInfo.systemUptime * 1000; }
+  function madeAt(event) { return Math.min(event.timestamp * 1000, now()); }
+  function focus() {
+    var responder = window.firstResponder;
+    if (responder.isNil()) return 'none';
+    if (responder.isEqual(ok)) return 'yes';
+    if (responder.isEqual(cancel)) return 'no';
+    return 'none';
+  }
+  // Shows OK as the rule says now; `anew`: its focus too, though unchanged.
+  function show(anew) {
+    var state = rule.shown(now());
+    if (state !== shown || anew) {
+      shown = state;
+      ok.enabled = state !== 'held';
+      ok.keyEquivalent = state === 'ready' ? '\r' : '';
+      ok.accessibilityHelp = state === 'held' ? heldHelp : state === 'typedAhead' ? prompt : $();
+      promptLabel.hidden = state !== 'typedAhead';
+      window.makeFirstResponder(state === 'ready' ? ok : $());
+    }
+    var wait = rule.askAgainIn(now());
+    if (wait === null) return;
+    var mine = ++timers;
+    var timer = $.NSTimer.timerWithTimeIntervalRepeatsBlock(wait / 1000, false, function (t) {
+      if (mine === timers) show(false);
     });
     $.NSRunLoop.currentRunLoop.addTimerForMode(timer, $.NSRunLoopCommonModes);
   }
-  function release() {
-    held = false;
-    ok.accessibilityHelp = $();
-    ok.enabled = true;
-    ok.keyEquivalent = '\r';
-    window.makeFirstResponder(ok);
+  function pointerMoved() {
+    var at = $.NSEvent.mouseLocation;
+    if (at.x !== pointerAt.x || at.y !== pointerAt.y) rule.pointerMoved();
+  }
+  function over(button, event) {
+    return button.mouseInRect(button.convertPointFromView(event.locationInWindow, $()),
+                              button.bounds);
   }
   var center = $.NSNotificationCenter.defaultCenter;
   center.addObserverForNameObjectQueueUsingBlock(
       $.NSWindowDidBecomeKeyNotification, window, $(), function (n) {
-        key = true;
-        hold();
+        rule.activated(now());
+        show(true);
       });
   center.addObserverForNameObjectQueueUsingBlock(
       $.NSWindowDidResignKeyNotification, window, $(), function (n) {
-        key = false;
-        hold();
+        rule.deactivated();
+        show(true);
       });
+  window.acceptsMouseMovedEvents = true;
   // The monitor's answer: the event to go on, or nil to keep it from the alert.
   $.NSEvent.addLocalMonitorForEventsMatchingMaskHandler(
-      $.NSEventMaskKeyDown | $.NSEventMaskKeyUp | $.NSEventMaskLeftMouseDown, function (event) {
+      $.NSEventMaskKeyDown | $.NSEventMaskKeyUp | $.NSEventMaskLeftMouseDown |
+      $.NSEventMaskMouseMoved, function (event) {
         var type = event.type;
-        if (type === $.NSEventTypeLeftMouseDown) {
-          dealtWith = true;
-          return event;
+        var reaches = true;
+        if (type === $.NSEventTypeMouseMoved) {
+          pointerMoved();
+        } else if (type === $.NSEventTypeLeftMouseDown) {
+          pointerMoved();
+          var target = over(cancel, event) ? 'no' : over(ok, event) ? 'yes' : 'elsewhere';
+          reaches = rule.press(target, 'mouse', madeAt(event)) || target === 'elsewhere';
+        } else {
+          var stroke = type === $.NSEventTypeKeyUp ? 'release' : event.isARepeat ? 'repeat' : 'press';
+          reaches = rule.key(keyKind(event.charactersIgnoringModifiers.js), event.keyCode, stroke,
+                             madeAt(event), focus());
         }
-        var chars = event.charactersIgnoringModifiers.js;
-        if (chars === kEscapeKey) return event;
-        var code = event.keyCode;
-        if (type === $.NSEventTypeKeyUp) {
-          var kept = pressedWhileHeld[code] === true;
-          delete pressedWhileHeld[code];
-          delete passed[code];
-          if (kept || held) hold();
-          return kept ? $() : event;
-        }
-        // A repeat whose press the alert never had began elsewhere, or
-        // before a slow first repeat: it counts as pressed while held.
-        var unseen = event.isARepeat && passed[code] !== true;
-        if (held || unseen || pressedWhileHeld[code] === true) {
-          pressedWhileHeld[code] = true;
-          if (held) typedWhileHeld = true;
-          dealtWith = false;
-          hold();
-          return $();
-        }
-        if (pressesAButton(chars) && typedWhileHeld && !dealtWith) return $();
-        dealtWith = movesTheFocus(chars);
-        passed[code] = true;
-        return event;
+        show(false);
+        return reaches ? event : $();
       });
-  hold();
+  show(true);
+}
+// A label for `text` under the alert's message, hidden: the alert's
+// accessory view, as tall as the text needs, so that the alert has its room
+// from the start and keeps its size when it shows.
+function promptUnderMessage(alert, text) {
+  var label = $.NSTextField.wrappingLabelWithString(text);
+  label.preferredMaxLayoutWidth = 220;
+  var size = label.fittingSize;
+  label.frame = $.NSMakeRect(0, 0, 220, Math.ceil(size.height));
+  label.hidden = true;
+  var room = $.NSView.alloc.initWithFrame($.NSMakeRect(0, 0, 220, Math.ceil(size.height)));
+  room.addSubview(label);
+  alert.accessoryView = room;
+  return label;
 }
 function run(argv) {
   endWithTheScanner();
@@ -358,9 +384,10 @@ function run(argv) {
   var cancel = alert.addButtonWithTitle(argv[5]);
   cancel.keyEquivalent = '\u001b';
   useIcon(alert, argv[6]);
+  var prompt = promptUnderMessage(alert, argv[9]);
   fitName(alert, argv[1], argv[2], argv[3]);
   alert.layout;
-  guardOk(alert, ok, guardDelay(argv[7]), argv[8]);
+  guardOk(alert, ok, cancel, guardDelay(argv[7]), argv[8], argv[9], prompt);
   // 1000: NSAlertFirstButtonReturn, the first button added.
   if (alert.runModal === 1000) return argv[4];
   var cancelled = new Error('User canceled.');

@@ -28,6 +28,8 @@
 //                        exits with status 3, the alert unanswered
 //   OSASCRIPT_INACTIVE   the user works in another application: the helper's
 //                        requests to become the active one are not granted
+//   OSASCRIPT_POINTER    "yes": the pointer is where the question's "Yes"
+//                        appears (else off the alert)
 //   OSASCRIPT_FULL_KEYBOARD_ACCESS  the system's keyboard navigation is on:
 //                        Tab moves the focus between buttons, space presses
 //                        the focused one
@@ -128,6 +130,15 @@ let handlingAt = null;
 function clock() {
   return handlingAt === null ? Date.now() : handlingAt;
 }
+// Until when the helper's thread is stalled (OSASCRIPT_KEYS' stall@): what
+// falls due meanwhile is handled as it ends, events keeping their own times.
+let stalledUntil = 0;
+// The system started an hour before the model: NSEvent's timestamp and
+// systemUptime count seconds from then.
+const bootAt = started - 3600000;
+function uptime(at) {
+  return (at - bootAt) / 1000;
+}
 
 // Runs the loop in `mode` until done() holds, with `tick` called each turn.
 // `events`, if given, plays scripted events: events.nextAt() is the time of
@@ -155,10 +166,10 @@ function runLoop(mode, done, tick, events) {
       if (timer === null && eventAt > now) break;
       if (timer !== null && timer.fireAt <= eventAt) {
         timers.splice(timers.indexOf(timer), 1);
-        handlingAt = timer.fireAt;
+        handlingAt = Math.max(timer.fireAt, stalledUntil);
         timer.block(timer.timer);
       } else {
-        handlingAt = eventAt;
+        handlingAt = Math.max(eventAt, stalledUntil);
         events.runNext();
       }
       handlingAt = null;
@@ -286,6 +297,7 @@ function initOnce(self) {
 
 defineClass('NSObject', {methods: {
   init: {args: 0, body: (self, proxy) => { initOnce(self); return proxy; }},
+  isEqual: {args: 1, body: (self, proxy, other) => model(other) === self},
   respondsToSelector: {args: 1, body: (self, proxy, selector) => {
     const name = text(selector).replace(/:/g, '');
     return lookup(self.className, 'methods', name) !== undefined &&
@@ -390,6 +402,15 @@ defineClass('NSFileHandle', {
 stdinHandle = makeObject('NSFileHandle', {});
 stdoutHandle = makeObject('NSFileHandle', {});
 
+const processInfo = makeObject('NSProcessInfo', {});
+defineClass('NSProcessInfo', {
+  superclass: 'NSObject',
+  classMethods: {processInfo: {args: 0, body: () => processInfo}},
+  // Seconds the system has been awake since it started, on the clock of
+  // NSEvent's timestamp.
+  properties: {systemUptime: {get: () => uptime(clock())}},
+});
+
 const notificationCenter = makeObject('NSNotificationCenter', {});
 defineClass('NSNotificationCenter', {
   superclass: 'NSObject',
@@ -479,11 +500,33 @@ defineClass('NSScreen', {
   properties: {visibleFrame: {get: () => rect(0, 0, 1440, Number(env.OSASCRIPT_SCREEN_HEIGHT || '875'))}},
 });
 
-defineClass('NSView', {superclass: 'NSObject', properties: {frame: {settable: true}}, methods: {
+defineClass('NSView', {superclass: 'NSObject', properties: {
+  frame: {settable: true},
+  bounds: {get: (self) => rect(0, 0, self.state.frame.size.width, self.state.frame.size.height)},
+  hidden: {settable: true, set: (self, v) => {
+    if (typeof v !== 'boolean') fail('hidden takes true or false');
+    self.state.hidden = v;
+    looked();
+  }},
+}, methods: {
+  initWithFrame: {args: 1, body: (self, proxy, frame) => {
+    initOnce(self);
+    self.state.frame = frame;
+    return proxy;
+  }},
   addSubview: {args: 1, body: (self, proxy, view) => {
     model(view);
     (self.state.subviews = self.state.subviews || []).push(view);
   }},
+  // From the window's coordinates (a nil view) only; the model's views lie
+  // flat in their window, unflipped.
+  convertPointFromView: {args: 2, body: (self, proxy, point, view) => {
+    if (!view.isNil()) fail('only points in the window\'s coordinates are converted here');
+    return {x: point.x - self.state.frame.origin.x, y: point.y - self.state.frame.origin.y};
+  }},
+  mouseInRect: {args: 2, body: (self, proxy, point, r) => point.x >= r.origin.x &&
+      point.y >= r.origin.y && point.x < r.origin.x + r.size.width &&
+      point.y < r.origin.y + r.size.height},
 }});
 defineClass('NSControl', {superclass: 'NSView', properties: {enabled: {settable: true, set: (self, v) => {
   if (typeof v !== 'boolean') fail('enabled takes true or false');
@@ -534,11 +577,6 @@ defineClass('NSProgressIndicator', {
   superclass: 'NSView',
   properties: {style: {settable: true}, indeterminate: {settable: true}},
   methods: {
-    initWithFrame: {args: 1, body: (self, proxy, frame) => {
-      initOnce(self);
-      self.state.frame = frame;
-      return proxy;
-    }},
     startAnimation: {args: 1, body: (self) => { self.state.animating = true; }},
   },
 });
@@ -558,6 +596,9 @@ defineClass('NSWindow', {
     collectionBehavior: {settable: true},
     frame: {get: (self) => self.state.frame},
     contentView: {get: (self) => self.state.contentView},
+    // The focused button, or the window itself.
+    firstResponder: {get: (self, proxy) => self.state.focus || proxy},
+    acceptsMouseMovedEvents: {settable: true},
   },
   methods: {
     initWithContentRectStyleMaskBackingDefer: {args: 4, body: (self, proxy, frame, mask, backing, defer) => {
@@ -582,12 +623,19 @@ defineClass('NSWindow', {
     }},
     isVisible: {args: 0, body: (self) => self.state.visible},
     // A button takes the focus only with full keyboard access, and only
-    // while it is enabled; the answer tells whether it did.
+    // while it is enabled; the answer tells whether it did. nil makes the
+    // window its own first responder: no button has the focus.
     makeFirstResponder: {args: 1, body: (self, proxy, responder) => {
       const m = model(responder);
-      if (!m || m.className !== 'NSButton') fail('only buttons are made first responder here');
+      if (m === null) {
+        self.state.focus = null;
+        looked();
+        return true;
+      }
+      if (m.className !== 'NSButton') fail('only buttons are made first responder here');
       if (!fullKeyboardAccess || m.state.enabled !== true) return false;
       self.state.focus = responder;
+      looked();
       return true;
     }},
     makeKeyAndOrderFront: {args: 1, body: (self, proxy) => {
@@ -694,6 +742,18 @@ const fullKeyboardAccess = Boolean(env.OSASCRIPT_FULL_KEYBOARD_ACCESS);
 const kKeyDown = 10;
 const kKeyUp = 11;
 const kLeftMouseDown = 1;
+const kMouseMoved = 5;
+// Where an alert's button lies, the first added (`index` 0) rightmost.
+function buttonFrame(index) {
+  return rect(170 - 80 * index, 12, 76, 24);
+}
+function centre(frame) {
+  return {x: frame.origin.x + frame.size.width / 2, y: frame.origin.y + frame.size.height / 2};
+}
+// Where the pointer is, in screen coordinates; the alert's window lies at
+// the screen's origin, so these are its window's coordinates too. Off the
+// alert, or with OSASCRIPT_POINTER=yes where its "Yes" will be.
+let pointer = env.OSASCRIPT_POINTER === 'yes' ? centre(buttonFrame(0)) : {x: 700, y: 500};
 const monitors = [];  // {mask, block}
 defineClass('NSEvent', {
   superclass: 'NSObject',
@@ -704,10 +764,19 @@ defineClass('NSEvent', {
       monitors.push({mask, block});
       return makeObject('NSObject', {});
     }},
+    mouseLocation: {args: 0, body: () => ({x: pointer.x, y: pointer.y})},
   },
   properties: {
     type: {get: (self) => self.state.type},
     window: {get: (self) => self.state.window},
+    // When the user made it, in seconds since the system started.
+    timestamp: {get: (self) => self.state.timestamp},
+    locationInWindow: {get: (self) => {
+      if (self.state.type !== kLeftMouseDown && self.state.type !== kMouseMoved) {
+        fail('NSInternalInconsistencyException: not a mouse event');
+      }
+      return self.state.location;
+    }},
     keyCode: {get: (self) => keyEvent(self).keyCode},
     isARepeat: {get: (self) => keyEvent(self).repeat},
     charactersIgnoringModifiers: {get: (self) => nsString(keyEvent(self).chars)},
@@ -725,6 +794,8 @@ function keyEvent(self) {
 const keys = {
   return: [kReturn, 36], enter: [kEnter, 76], space: [' ', 49], tab: ['\t', 48],
   escape: [kEscape, 53], a: ['a', 0], e: ['e', 14], h: ['h', 4], l: ['l', 37], o: ['o', 31],
+  s: ['s', 1], y: ['y', 16],
+  up: ['\uF700', 126], down: ['\uF701', 125], left: ['\uF702', 123], right: ['\uF703', 124],
 };
 
 // Hands `event` to the local monitors, as NSApplication's sendEvent: does
@@ -755,6 +826,14 @@ defineClass('NSAlert', {
     }},
     buttons: {get: (self) => self.state.buttons.slice()},
     window: {get: (self) => self.state.window},
+    // Placed between the informative text and the buttons, as tall as its frame.
+    accessoryView: {settable: true, set: (self, v) => {
+      const view = model(v);
+      if (!view || lookup(view.className, 'properties', 'frame') === undefined || !view.state.frame) {
+        fail('the accessory view must be a view with a frame');
+      }
+      self.state.accessoryView = v;
+    }},
   },
   methods: {
     init: {args: 0, body: (self, proxy) => {
@@ -778,9 +857,13 @@ defineClass('NSAlert', {
 });
 
 function layOut(self) {
+  const accessory = self.state.accessoryView;
   const height = 130 + textHeight(self.state.messageText, 16) +
-                 (self.state.informativeText === '' ? 0 : textHeight(self.state.informativeText, 14));
+                 (self.state.informativeText === '' ? 0 : textHeight(self.state.informativeText, 14)) +
+                 (accessory ? accessory.__model.state.frame.size.height + 8 : 0);
   self.state.window.__model.state.frame = rect(0, 0, 260, height);
+  // The buttons along the bottom, the first added rightmost.
+  self.state.buttons.forEach((b, i) => { b.__model.state.frame = buttonFrame(i); });
 }
 
 // The button ordering the scanner's boxes must have, left to right. "Yes"
@@ -807,6 +890,30 @@ function checkButtons(self) {
 
 // The running alert, whose buttons' changes are recorded, and its start.
 let running = null;
+
+// Records how the running question looks whenever that changes: "Yes"
+// (enabled, its key equivalent, its accessibility help), the focused
+// button, the visible text of its accessory view, the alert's height.
+function looked() {
+  if (running === null || !running.question) return;
+  const alert = running.alert.state;
+  const yes = alert.buttons[0].__model.state;
+  const window = alert.window.__model.state;
+  const accessory = alert.accessoryView ? alert.accessoryView.__model : null;
+  const shown = accessory && accessory.state.hidden !== true
+      ? (accessory.state.subviews || []).map((v) => v.__model)
+          .filter((v) => v.className === 'NSTextField' && v.state.hidden !== true) : [];
+  const look = {enabled: yes.enabled, key: yes.keyEquivalent,
+                help: yes.help === undefined ? null : yes.help,
+                focus: window.focus ? window.focus.__model.state.title : null,
+                prompt: shown.length > 0 ? shown.map((v) => v.state.text).join('\n') : null,
+                height: window.frame.size.height};
+  const text = JSON.stringify(look);
+  if (running.look === text) return;
+  running.look = text;
+  record(Object.assign({event: 'look', at: clock() - running.shownAt}, look));
+}
+
 function buttonChanged(self) {
   if (running === null || !running.buttons.some((b) => model(b) === self)) return;
   if (running.question) checkButtons(running.alert);
@@ -816,14 +923,19 @@ function buttonChanged(self) {
   self.state.recorded = shown;
   record({event: 'button', title: self.state.title, enabled: self.state.enabled,
           key: self.state.keyEquivalent, help, at: clock() - running.shownAt});
+  looked();
   running.changed();
 }
 
 // OSASCRIPT_KEYS: comma-separated items, each at seconds after the alert is
 // shown: KEY@T taps KEY (down, up 0.05 s later); KEY@T1-T2 holds it from T1
 // to T2, repeating every 0.05 s from 0.3 s after T1 (KEY@T1-T2/R: from R s
-// after); click@T and click-no@T click "Yes" or "No"; resign@T and become@T
-// take the key window from the alert and give it back.
+// after); click@T, click-no@T and click-elsewhere@T move the pointer onto
+// "Yes", "No" or the alert's text, if it is not there, and click; move@T
+// moves the pointer within the alert; resign@T and become@T take the key
+// window from the alert and give it back; stall@T1-T2 stops the helper's
+// thread from T1 to T2: what the user does meanwhile is handled at T2, each
+// event with the time it was made.
 function keyScript() {
   if (!env.OSASCRIPT_KEYS) return null;
   const events = [];
@@ -837,7 +949,9 @@ function keyScript() {
       const step = firstRepeat === undefined ? 300 : Number(firstRepeat) * 1000;
       for (let at = from + step; at < end; at += 50) events.push({kind: 'repeat', key: name, at});
       events.push({kind: 'up', key: name, at: end});
-    } else if (['click', 'click-no', 'resign', 'become'].includes(name)) {
+    } else if (name === 'stall') {
+      events.push({kind: name, at: from, until: to});
+    } else if (['click', 'click-no', 'click-elsewhere', 'move', 'resign', 'become'].includes(name)) {
       events.push({kind: name, at: from});
     } else {
       fail('no such key or act ' + name);
@@ -887,6 +1001,7 @@ function runAlert(self, proxy) {
                           visualButtons.find((b) => b.enabled);
     }
     post('NSWindowDidBecomeKeyNotification', window);
+    looked();
   };
   const resignKey = () => {
     if (!key) return;
@@ -909,7 +1024,7 @@ function runAlert(self, proxy) {
       return;
     }
     const nsEvent = makeObject('NSEvent', {type, keyCode, chars, repeat: event.kind === 'repeat',
-                                           window});
+                                           window, timestamp: uptime(shownAt + event.at)});
     if (!monitorsPass(nsEvent)) {
       record(Object.assign(entry, {taken: false, why: 'kept by the monitor'}));
       return;
@@ -938,20 +1053,34 @@ function runAlert(self, proxy) {
     record(Object.assign(entry, {taken, why: taken ? null : button ? 'disabled' : 'no such button'}));
     if (taken) answer(button, event.key);
   };
+  // The pointer moves to `spot`: a mouse-moved event for the key window
+  // that accepts them (AppKit sends none to a window that does not).
+  let moves = 0;
+  const moveTo = (spot, event) => {
+    if (spot.x === pointer.x && spot.y === pointer.y) return;
+    pointer = spot;
+    if (!key || windowState.acceptsMouseMovedEvents !== true) return;
+    monitorsPass(makeObject('NSEvent', {type: kMouseMoved, window, location: spot,
+                                        timestamp: uptime(shownAt + event.at)}));
+  };
   // A click on a button of an alert that is not the key window first makes
   // it key (activating the helper), and is then delivered to the button as
   // well, as to a control that takes the first mouse.
   const click = (event) => {
-    const button = event.kind === 'click' ? self.state.buttons[0] : self.state.buttons[1];
+    const button = {click: self.state.buttons[0], 'click-no': self.state.buttons[1]}[event.kind] ||
+                   null;
+    const spot = button ? centre(button.__model.state.frame) : {x: 30, y: 70};
+    moveTo(spot, event);
     if (!key) {
       appState.active = true;
       becomeKey();
     }
-    const nsEvent = makeObject('NSEvent', {type: kLeftMouseDown, window});
+    const nsEvent = makeObject('NSEvent', {type: kLeftMouseDown, window, location: spot,
+                                           timestamp: uptime(shownAt + event.at)});
     const passed = monitorsPass(nsEvent);
-    const taken = passed && button.enabled === true;
-    record({event: 'click', button: button.title, at: at(), taken,
-            why: taken ? null : passed ? 'disabled' : 'kept by the monitor'});
+    const taken = passed && button !== null && button.enabled === true;
+    record({event: 'click', button: button && button.title, at: at(), taken,
+            why: taken ? null : !passed ? 'kept by the monitor' : button ? 'disabled' : 'no button'});
     if (taken) answer(button, 'click');
   };
 
@@ -997,8 +1126,14 @@ function runAlert(self, proxy) {
       } else if (event.kind === 'become') {
         appState.active = true;
         becomeKey();
-      } else if (event.kind === 'click' || event.kind === 'click-no') {
+      } else if (event.kind === 'click' || event.kind === 'click-no' ||
+                 event.kind === 'click-elsewhere') {
         click(event);
+      } else if (event.kind === 'move') {
+        moveTo({x: 40 + ++moves, y: 80}, event);
+      } else if (event.kind === 'stall') {
+        record({event: 'stall', at: at(), until: event.until});
+        stalledUntil = shownAt + event.until;
       } else {
         press(event);
       }
@@ -1081,6 +1216,7 @@ const constants = {
   NSEventTypeLeftMouseDown: kLeftMouseDown, NSEventTypeKeyDown: kKeyDown, NSEventTypeKeyUp: kKeyUp,
   NSEventMaskLeftMouseDown: 1 << kLeftMouseDown, NSEventMaskKeyDown: 1 << kKeyDown,
   NSEventMaskKeyUp: 1 << kKeyUp,
+  NSEventTypeMouseMoved: kMouseMoved, NSEventMaskMouseMoved: 1 << kMouseMoved,
 };
 const functions = {
   NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},

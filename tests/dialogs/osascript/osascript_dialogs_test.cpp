@@ -173,7 +173,8 @@ TEST_F(OsascriptDialogs, OutsideTextReachesAFixedScriptOnlyAsDataAndIsShownAsItI
        scripts::kQuestionScript,
        [](const std::string& text) {
          return std::vector<std::string>{"Halcyonix found", "before ", text, " after", "Yes",
-                                         "No", "", "500", kYesHeldDescription};
+                                         "No", "", "500", kYesHeldDescription,
+                                         kYesAfterTypingPromptWithoutAccessKeys};
        },
        [](const Json& shown, const std::string& text) {
          EXPECT_EQ(shown["box"].text(), "alert");

@@ -17,9 +17,10 @@ STANDIN = os.path.join(HERE, 'osascript_standin.py')
 SCRIPTS = json.loads(subprocess.run([os.environ['SCANNER_SCRIPTS_PRINTER']], check=True,
                                     capture_output=True, text=True).stdout)
 HELD_HELP = 'Held: available half a second after this window is active'
+PROMPT = 'Click Yes to go on.'
 QUESTION_ARGS = ['Halcyonix found', "Discovered instance '", 'Lab 3',
                  "' at 10.0.0.7. Would you like to visit it now?", 'Yes', 'No', '', '500',
-                 HELD_HELP]
+                 HELD_HELP, PROMPT]
 ARGS = {'error': ['Error opening browser: x', ''], 'question': QUESTION_ARGS,
         'progress': ['Scanning for Halcyonix...']}
 
@@ -71,22 +72,35 @@ class Run:
         return [e for e in self.events if e.get('event') == name]
 
     def yes_states(self):
-        """(seconds, ready) each time "Yes" changed between held and ready."""
+        """(seconds, ready) each time "Yes" changed between held and ready
+        (enabled and the default button), to the millisecond that the guard
+        adds to each wait so as never to end it early."""
         changes, ready = [], None
         for e in self.event('button'):
             now = e['enabled'] and e['key'] == '\r'
             if e['title'] == 'Yes' and now != ready:
-                changes.append((e['at'] / 1000, now))
+                changes.append((round(e['at'] / 1000, 2), now))
                 ready = now
         return changes
 
-    def yes_help(self):
-        """(seconds, help) each time the accessibility help of "Yes" changed."""
-        changes, help_now = [], None
-        for e in self.event('button'):
-            if e['title'] == 'Yes' and e['help'] != help_now:
-                changes.append((e['at'] / 1000, e['help']))
-                help_now = e['help']
+    def looks(self):
+        """How the question looked once each moment's changes were made:
+        (seconds, look), the look as the model records it."""
+        last = {}
+        for e in self.event('look'):
+            last[round(e['at'] / 1000, 2)] = e
+        return sorted(last.items())
+
+    def states(self):
+        """(seconds, state) each time the question's look changed between the
+        guard's states: held, typedAhead, ready."""
+        changes, state = [], None
+        for at, look in self.looks():
+            now = ('held' if not look['enabled'] else 'ready' if look['key'] == '\r'
+                   else 'typedAhead')
+            if now != state:
+                changes.append((at, now))
+                state = now
         return changes
 
 
@@ -131,47 +145,95 @@ class TheBackendsScripts(unittest.TestCase):
         self.assertEqual(run.event('answered')[0]['button'], 'No')
 
     # The user's keys (see keyScript in jxa_model.js), further settings, the
-    # answer (button, seconds) or None, and when "Yes" was held and ready.
+    # answer (button, seconds) or None, and when the question changed between
+    # the guard's states (yes_guard_rule.h): held, typedAhead, ready.
+    FKA = {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}
     GUARD_CASES = [
         # Typing that reaches the question restarts the hold, and keeps its Return.
-        ('h@0.1,e@0.2,l@0.3,l@0.4,o@0.5,return@0.6', {}, None, [(0, False), (1.15, True)]),
-        # After typing, a lone Return or Enter does not answer; a Tab or a
-        # click first does, with no other key in between.
-        ('h@0.1,e@0.2,return@1.0', {}, None, [(0, False), (0.75, True)]),
-        ('h@0.1,enter@1.0', {}, None, [(0, False), (0.65, True)]),
-        ('h@0.1,e@0.2,return@1.0,tab@1.2,return@1.4', {}, ('Yes', 1.4), [(0, False), (0.75, True)]),
-        ('h@0.1,e@0.2,return@1.0,click@1.2', {}, ('Yes', 1.2), [(0, False), (0.75, True)]),
-        ('h@0.1,tab@1.0,h@1.1,return@1.3', {}, None, [(0, False), (0.65, True)]),
+        ('h@0.1,e@0.2,l@0.3,l@0.4,o@0.5,return@0.6', {}, None, [(0, 'held'), (1.15, 'typedAhead')]),
+        # Typed ahead: Return, Enter, and Return after a Tab (which moves no
+        # focus without keyboard navigation) answer nothing; a click does.
+        ('h@0.1,e@0.2,return@1.0', {}, None, [(0, 'held'), (0.75, 'typedAhead')]),
+        ('h@0.1,enter@1.0', {}, None, [(0, 'held'), (0.65, 'typedAhead')]),
+        ('h@0.1,e@0.2,return@1.0,tab@1.2,return@1.4', {}, None, [(0, 'held'), (0.75, 'typedAhead')]),
+        ('h@0.1,e@0.2,return@1.0,click@1.2', {}, ('Yes', 1.2), [(0, 'held'), (0.75, 'typedAhead')]),
+        ('h@0.1,tab@1.0,h@1.1,return@1.3', {}, None,
+         [(0, 'held'), (0.65, 'typedAhead'), (1.1, 'held'), (1.85, 'typedAhead')]),
+        # "l", "s", Return typed ahead, then an arrow that moves no focus and Return.
+        ('l@0.1,s@0.13,return@0.22,up@1.05,return@1.11', {}, None,
+         [(0, 'held'), (0.77, 'typedAhead')]),
+        # A letter typed into a ready question holds "Yes" again, and Return
+        # then answers nothing.
+        ('y@0.8,return@1.5', {}, None,
+         [(0, 'held'), (0.5, 'ready'), (0.8, 'held'), (1.35, 'typedAhead')]),
         # A held Return never answers: its repeats keep the hold, its
-        # release restarts it; so too when its first repeat comes late.
-        ('return@0.2-1.5', {}, None, [(0, False), (2.0, True)]),
-        ('return@0.2-2.0/1.0', {}, None, [(0, False), (0.7, True), (1.2, False), (2.5, True)]),
-        # A Return pressed while another window had the keys, repeating here.
-        ('resign@0,return@0.1-2.0/1.0,become@0.2', {}, None,
-         [(0, False), (0.7, True), (1.1, False), (2.5, True)]),
+        # release restarts it; so too when its first repeat comes late, and
+        # for one pressed while another window had the keys.
+        ('return@0.2-1.5', {}, None, [(0, 'held'), (2.0, 'typedAhead')]),
+        ('return@0.2-2.0/1.0', {}, None,
+         [(0, 'held'), (0.7, 'typedAhead'), (1.2, 'held'), (2.5, 'typedAhead')]),
+        ('resign@0,return@0.1-0.6/0.3,become@0.2', {}, None, [(0, 'held'), (1.1, 'typedAhead')]),
+        # A Return made 0.1 s after the alert became key, handled 2 s later
+        # when the helper's thread comes back: judged by when it was made.
+        ('stall@0.05-2.05,return@0.1', {}, None, [(0, 'held'), (2.05, 'typedAhead')]),
         # Untouched, the hold ends after the delay; then one Return or click answers.
-        ('return@0.8', {}, ('Yes', 0.8), [(0, False), (0.5, True)]),
-        ('click@0.1,click@0.6', {}, ('Yes', 0.6), [(0, False), (0.5, True)]),
+        ('return@0.8', {}, ('Yes', 0.8), [(0, 'held'), (0.5, 'ready')]),
+        # A click holds "Yes" again; once the hold is over, one after the
+        # pointer moved answers; two where the pointer stood when the
+        # question appeared do not.
+        ('click@0.1,click@0.6', {}, ('Yes', 0.6), [(0, 'held'), (0.6, 'ready')]),
+        ('click@0.1,click@0.6', {'OSASCRIPT_POINTER': 'yes'}, None, [(0, 'held'), (1.1, 'ready')]),
+        ('click-elsewhere@0.6,click@0.8', {}, None,
+         [(0, 'held'), (0.5, 'ready'), (0.6, 'held'), (1.3, 'ready')]),
         # With keyboard navigation, "Yes" takes the focus when ready: Return
-        # and space answer it, but not after typing; Tab moves the focus on
-        # to "No".
-        ('return@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
-        ('space@0.8', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('Yes', 0.8), [(0, False), (0.5, True)]),
-        ('h@0.1,space@1.0', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, None, [(0, False), (0.65, True)]),
-        ('h@0.1,space@1.0,tab@1.2,space@1.4', {'OSASCRIPT_FULL_KEYBOARD_ACCESS': '1'}, ('No', 1.4),
-         [(0, False), (0.65, True)]),
+        # and space answer it, but not after typing; Tab then moves the focus
+        # onto a button, and space presses it.
+        ('return@0.8', FKA, ('Yes', 0.8), [(0, 'held'), (0.5, 'ready')]),
+        ('space@0.8', FKA, ('Yes', 0.8), [(0, 'held'), (0.5, 'ready')]),
+        ('h@0.1,space@1.0', FKA, None, [(0, 'held'), (0.65, 'typedAhead')]),
+        ('h@0.1,space@1.0,tab@1.2,space@1.4', FKA, ('No', 1.4), [(0, 'held'), (0.65, 'typedAhead')]),
+        ('h@0.1,tab@1.0,tab@1.2,space@1.4', FKA, ('Yes', 1.4), [(0, 'held'), (0.65, 'typedAhead')]),
         # Not the key window: held, whatever the time; key again: held anew.
-        ('resign@0.3,return@0.9', {}, None, [(0, False)]),
+        ('resign@0.3,return@0.9', {}, None, [(0, 'held')]),
         ('resign@0.7,become@1.0,return@1.7', {}, ('Yes', 1.7),
-         [(0, False), (0.5, True), (0.7, False), (1.5, True)]),
+         [(0, 'held'), (0.5, 'ready'), (0.7, 'held'), (1.5, 'ready')]),
         # Shown behind another application's window: held until a click
-        # brings it forward and for the delay after; that click does not answer.
-        ('return@0.3,click@1.0,click@1.3,click@1.6', {'OSASCRIPT_INACTIVE': '1'}, ('Yes', 1.6),
-         [(0, False), (1.5, True)]),
+        # brings it forward and for the delay after; that click does not
+        # answer, and a click on the held "Yes" holds it again.
+        ('return@0.3,click@1.0,click@1.6', {'OSASCRIPT_INACTIVE': '1'}, ('Yes', 1.6),
+         [(0, 'held'), (1.5, 'ready')]),
+        ('return@0.3,click@1.0,click@1.3,click@1.6', {'OSASCRIPT_INACTIVE': '1'}, None,
+         [(0, 'held'), (2.1, 'ready')]),
         # "No" and Escape are never held.
-        ('h@0.1,escape@0.2', {}, ('No', 0.2), [(0, False)]),
-        ('h@0.1,click-no@0.2', {}, ('No', 0.2), [(0, False)]),
+        ('h@0.1,escape@0.2', {}, ('No', 0.2), [(0, 'held')]),
+        ('h@0.1,click-no@0.2', {}, ('No', 0.2), [(0, 'held')]),
     ]
+
+    def assert_looks_as_it_does(self, run, keyboard_navigation):
+        """Each state shown as the guard has it: held, disabled and described
+        as held, nothing focused; typed ahead, enabled without Return, the
+        prompt under the message and told of "Yes", nothing focused as it
+        begins; ready, the default button and, with keyboard navigation, the
+        focus. The alert keeps its size throughout."""
+        looks = run.looks()
+        self.assertTrue(looks, 'no look recorded')
+        state = None
+        for at, look in looks:
+            where = '%s at %g s' % (look, at)
+            if not look['enabled']:
+                self.assertEqual((look['key'], look['help'], look['focus'], look['prompt']),
+                                 ('', HELD_HELP, None, None), where)
+                state = 'held'
+            elif look['key'] == '\r':
+                self.assertEqual((look['help'], look['focus'], look['prompt']),
+                                 (None, 'Yes' if keyboard_navigation else None, None), where)
+                state = 'ready'
+            else:
+                self.assertEqual((look['help'], look['prompt']), (PROMPT, PROMPT), where)
+                if state != 'typedAhead':
+                    self.assertIsNone(look['focus'], where)
+                state = 'typedAhead'
+        self.assertEqual(len({look['height'] for _, look in looks}), 1, 'the alert changed size')
 
     def test_the_guard_holds_yes_while_keys_come_and_until_the_user_deals_with_the_box(self):
         runs = [played(keys, **env) for keys, env, _, _ in self.GUARD_CASES]
@@ -185,10 +247,8 @@ class TheBackendsScripts(unittest.TestCase):
                     self.assertEqual(run.status, 3, run.err)  # played out, unanswered
                 else:
                     self.assertEqual(run.out, 'Yes\n' if answer[0] == 'Yes' else '')
-                self.assertEqual(run.yes_states(), states)
-                # Described as held exactly while held.
-                self.assertEqual(run.yes_help(),
-                                 [(at, None if ready else HELD_HELP) for at, ready in states])
+                self.assertEqual(run.states(), states)
+                self.assert_looks_as_it_does(run, 'OSASCRIPT_FULL_KEYBOARD_ACCESS' in env)
 
     def test_the_delay_is_whole_milliseconds_and_anything_else_holds_for_the_default(self):
         cases = [('500', 0.5), ('200', 0.2), ('0,5', 0.5), ('0,500000', 0.5), ('0.5', 0.5),
@@ -388,7 +448,8 @@ class BrokenScriptsFail(unittest.TestCase):
             # "No" without Escape.
             changed('question', "cancel.keyEquivalent = '\\u001b';", ''),
             # Escape on "Yes" once it is ready.
-            changed('question', "ok.keyEquivalent = '\\r';", "ok.keyEquivalent = '\\u001b';"),
+            changed('question', "ok.keyEquivalent = state === 'ready' ? '\\r' : '';",
+                    "ok.keyEquivalent = state === 'ready' ? '\\u001b' : '';"),
         ]
         for script in cases:
             with self.subTest():
