@@ -11,10 +11,12 @@ using Clock = YesGuardRule::Clock;
 void YesGuardRule::checkInvariants() const {
   // Once active, "Yes" is held for at least the delay after the activation.
   assert(!active_ || readyAt_ >= activatedAt_ + delay_);
-  // A physical key is kept away once at most.
+  // A physical key is kept away once at most, and is never both kept away
+  // and passed on.
   for (auto key = keptAway_.begin(); key != keptAway_.end(); ++key) {
     assert(std::none_of(key + 1, keptAway_.end(),
                         [&](const KeptKey& other) { return other.code == key->code; }));
+    assert(!passedBefore(key->code));
   }
 }
 
@@ -28,8 +30,9 @@ void YesGuardRule::activated(Clock::time_point made) {
 void YesGuardRule::deactivated() {
   active_ = false;
   // Keys released in another window are released here too; one still down
-  // when the box comes back repeats into a held box and is kept away again.
+  // when the box comes back repeats into it unseen and is kept away again.
   keptAway_.clear();
+  passed_.clear();
   checkInvariants();
 }
 
@@ -54,7 +57,12 @@ const YesGuardRule::KeptKey* YesGuardRule::keptAway(int code) const {
 
 void YesGuardRule::keepAway(int code, bool holdsYes) {
   forget(code);
+  std::erase(passed_, code);
   keptAway_.push_back({code, holdsYes});
+}
+
+bool YesGuardRule::passedBefore(int code) const {
+  return std::find(passed_.begin(), passed_.end(), code) != passed_.end();
 }
 
 void YesGuardRule::forget(int code) {
@@ -69,15 +77,22 @@ bool YesGuardRule::key(Key kind, int code, Stroke stroke, Clock::time_point made
     reaches = true;
   } else {
     // A new press of a key kept away: it was released where the box did not see it.
-    if (stroke == Stroke::press) forget(code);
+    if (stroke == Stroke::press) {
+      forget(code);
+      std::erase(passed_, code);
+    }
     if (const KeptKey* kept = keptAway(code)) {
       // "Yes" stays held while a key that held it is down, and for the delay after.
       if (kept->holdsYes) restart(made);
       if (stroke == Stroke::release) forget(code);
     } else if (stroke == Stroke::release) {
+      std::erase(passed_, code);
       reaches = true;
-    } else if (wasHeld) {
+    } else if (wasHeld || (stroke == Stroke::repeat && !passedBefore(code))) {
+      // Made while held, or the repeat of a key pressed where the box did
+      // not see it (in another window): typing for elsewhere.
       typedAhead_ = true;
+      restart(made);
       keepAway(code, true);
     } else {
       switch (kind) {
@@ -100,6 +115,7 @@ bool YesGuardRule::key(Key kind, int code, Stroke stroke, Clock::time_point made
           break;
       }
       if (!reaches) keepAway(code, kind == Key::other);
+      if (reaches && !passedBefore(code)) passed_.push_back(code);
     }
   }
   checkInvariants();

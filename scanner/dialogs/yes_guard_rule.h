@@ -20,7 +20,9 @@ namespace scanner::dialogs {
 // - A key whose press came while "Yes" was held never reaches the box: its
 //   press, repeats and release are kept away (until it is released, pressed
 //   anew, or the box stops being active), and each of them holds "Yes" again
-//   for the delay. So too for typing keys pressed while "Yes" is not held.
+//   for the delay. So too for typing keys pressed while "Yes" is not held,
+//   and for a key whose repeats come without a press the box saw (it was
+//   pressed in another window).
 // - Once keys came while held (typed ahead), the box shows no
 //   focused button and no default until the user moves the focus: Return and
 //   space reach it only while a button has the focus, the arrow keys only
@@ -90,6 +92,7 @@ class YesGuardRule {
   };
   const KeptKey* keptAway(int code) const;
   void keepAway(int code, bool holdsYes);
+  bool passedBefore(int code) const;
   void forget(int code);
   void restart(Clock::time_point made);
   void checkInvariants() const;
@@ -101,6 +104,7 @@ class YesGuardRule {
   bool typedAhead_ = false;
   bool pointerMoved_ = false;
   std::vector<KeptKey> keptAway_;
+  std::vector<int> passed_;  // keys whose press reached the box, until released
 };
 
 // The moment an event was made, from its time on the platform's event clock

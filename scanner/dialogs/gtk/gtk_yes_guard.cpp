@@ -130,6 +130,18 @@ void activate(Guard& guard) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(guard.box));
   if (window != nullptr && GDK_IS_X11_WINDOW(window)) {
     guard.anchorMs = gdk_x11_get_server_time(window);
+    // Keys already down were pressed in another window: their next events
+    // are repeats the box never saw pressed. (Wayland repeats only keys
+    // pressed in the window that has the keyboard.)
+    char keys[32] = {};
+    XQueryKeymap(GDK_WINDOW_XDISPLAY(window), keys);
+    for (int code = 0; code < 256; ++code) {
+      const auto keycode = static_cast<guint16>(code);
+      if ((keys[code / 8] & (1 << (code % 8))) != 0 &&
+          std::find(guard.keysDown.begin(), guard.keysDown.end(), keycode) == guard.keysDown.end()) {
+        guard.keysDown.push_back(keycode);
+      }
+    }
   }
 #endif
   guard.anchor = now;

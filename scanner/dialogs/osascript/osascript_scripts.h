@@ -191,6 +191,7 @@ function yesGuardRule(delay) {
   var typedAhead = false;
   var pointerMoved = false;
   var keptAway = {};  // code -> whether its events hold Yes
+  var passed = {};    // code -> true: its press reached the alert, until released
   function shown(now) {
     if (!active || now < readyAt) return 'held';
     return typedAhead ? 'typedAhead' : 'ready';
@@ -204,21 +205,32 @@ function yesGuardRule(delay) {
     deactivated: function () {
       active = false;
       keptAway = {};
+      passed = {};
     },
     key: function (kind, code, stroke, made, focus) {
       var wasHeld = shown(made) === 'held';
       if (wasHeld) restart(made);
       if (kind === 'dismiss' || kind === 'modifier') return true;
-      if (stroke === 'press') delete keptAway[code];
+      if (stroke === 'press') {
+        delete keptAway[code];
+        delete passed[code];
+      }
       if (Object.prototype.hasOwnProperty.call(keptAway, code)) {
         if (keptAway[code]) restart(made);
         if (stroke === 'release') delete keptAway[code];
         return false;
       }
-      if (stroke === 'release') return true;
-      if (wasHeld) {
+      if (stroke === 'release') {
+        delete passed[code];
+        return true;
+      }
+      // Made while held, or the repeat of a key pressed where the alert did
+      // not see it (in another window): typing for elsewhere.
+      if (wasHeld || (stroke === 'repeat' && passed[code] !== true)) {
         typedAhead = true;
+        restart(made);
         keptAway[code] = true;
+        delete passed[code];
         return false;
       }
       var reaches = false;
@@ -232,7 +244,11 @@ function yesGuardRule(delay) {
         typedAhead = true;
         restart(made);
       }
-      if (!reaches) keptAway[code] = kind === 'other';
+      if (reaches) {
+        passed[code] = true;
+      } else {
+        keptAway[code] = kind === 'other';
+      }
       return reaches;
     },
     pointerMoved: function () { pointerMoved = true; },
