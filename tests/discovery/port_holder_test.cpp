@@ -18,7 +18,7 @@ TEST(HolderClause, NamesAnotherScannerOrTheProgramAndItsProcess) {
            Case{{77, "nc", false}, " (held by nc, process 77)"},
            Case{{77, "", false}, " (held by process 77)"},
            // A name is the program's own choice: shown in its display form.
-           Case{{9, "evil\n\u202Eexe", false}, " (held by \u2068evil\u240A\u202Eexe\u2069, process 9)"},
+           Case{{9, "evil\n\u202Eexe", false}, " (held by evil\u240Aexe, process 9)"},
        }) {
     EXPECT_EQ(holderClause(c.holder), c.words) << c.holder.name;
   }

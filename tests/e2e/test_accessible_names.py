@@ -33,7 +33,8 @@ class AccessibleNames(ScannerTest):
         scanner.press('Return')
 
         error = scanner.wait_for_box('Error opening browser: ')
-        headline = 'Error opening browser: exec: "xdg-open": No such file or directory'
+        headline = ('Error opening browser: exec: "xdg-open": No such file or directory'
+                    ' (http://127.0.0.1 not opened)')
         self.assertEqual(error.accessible.name, headline)
         self.assertEqual(error.labels, [headline])
         scanner.press('Return')
