@@ -142,8 +142,11 @@ def process_running(pid):
 
 def only_loopback():
     """Whether this network namespace has no interface but loopback, as in
-    the namespace run.sh makes where the machine allows it."""
-    return os.listdir('/sys/class/net') == ['lo']
+    the namespace run.sh makes where the machine allows it. Read from
+    /proc/net/dev, which is this namespace's: /sys/class/net shows the
+    namespace sysfs was mounted in."""
+    with open('/proc/net/dev') as f:
+        return [line.split(':')[0].strip() for line in f.readlines()[2:]] == ['lo']
 
 
 # How the progress box's hint begins when no network is connected.

@@ -17,7 +17,9 @@ inline constexpr const char* kShownLine = "shown";
 // Shared by every script:
 // - endWithTheScanner(onLine) ends the helper as soon as its standard input
 //   ends; the notice arrives in every run loop mode, modal alerts included.
-//   Each whole line read before then goes to onLine, if given.
+//   Each whole line read before then goes to onLine, if given: the bytes are
+//   gathered and cut at their last newline before they are decoded, so that
+//   a read that ends inside a character loses nothing.
 // - comeForward() makes the helper an application without a Dock icon and
 //   asks to make it the active one, so that its box gets the keyboard:
 //   `activate` where it exists (macOS 14 on), then on every version
@@ -34,17 +36,25 @@ inline constexpr const char* kShownLine = "shown";
   "function endWithTheScanner(onLine) {\n"                                              \
   "  var input = $.NSFileHandle.fileHandleWithStandardInput;\n"                         \
   "  var modes = $.NSArray.arrayWithObject($.NSRunLoopCommonModes);\n"                  \
-  "  var pending = '';\n"                                                               \
+  "  var pending = $.NSMutableData.data;\n"                                           \
+  "  var newline = $('\\n').dataUsingEncoding($.NSUTF8StringEncoding);\n"            \
   "  $.NSNotificationCenter.defaultCenter.addObserverForNameObjectQueueUsingBlock(\n"   \
   "      $.NSFileHandleReadCompletionNotification, input, $(),\n"                       \
   "      function (notification) {\n"                                                  \
   "        var data = notification.userInfo.objectForKey(\n"                           \
   "            $.NSFileHandleNotificationDataItem);\n"                                  \
   "        if (data.isNil() || data.length === 0) $.exit(0);\n"                         \
-  "        var text = $.NSString.alloc.initWithDataEncoding(data, $.NSUTF8StringEncoding);\n" \
-  "        pending = text.isNil() ? '' : pending + text.js;\n"                          \
-  "        var lines = pending.split('\\n');\n"                                        \
-  "        pending = lines.pop();\n"                                                    \
+  "        pending.appendData(data);\n"                                                \
+  "        var last = pending.rangeOfDataOptionsRange(newline, $.NSDataSearchBackwards,\n" \
+  "            $.NSMakeRange(0, pending.length));\n"                                    \
+  "        if (last.length === 0) return input.readInBackgroundAndNotifyForModes(modes);\n" \
+  "        var end = last.location + 1;\n"                                             \
+  "        var whole = pending.subdataWithRange($.NSMakeRange(0, end));\n"              \
+  "        pending = $.NSMutableData.dataWithData(\n"                                   \
+  "            pending.subdataWithRange($.NSMakeRange(end, pending.length - end)));\n"  \
+  "        var text = $.NSString.alloc.initWithDataEncoding(whole, $.NSUTF8StringEncoding);\n" \
+  "        var lines = text.isNil() ? [] : text.js.split('\\n');\n"                    \
+  "        lines.pop();\n"                                                             \
   "        for (var i = 0; onLine && i < lines.length; ++i) onLine(lines[i]);\n"        \
   "        input.readInBackgroundAndNotifyForModes(modes);\n"                           \
   "      });\n"                                                                        \
@@ -415,14 +425,29 @@ function run(argv) {
 // and a Cancel button; Cancel, Escape and the close button end the process.
 // It prints the shown line once the panel is on screen; a script that fails
 // before then has not shown it. Each line on its standard input is a hint:
-// shown wrapped under the description, in place of the one before, the
-// panel grown to hold it, and announced to VoiceOver.
+// shown wrapped below the bar, in place of the one before, and announced to
+// VoiceOver; an empty line takes it away. The hint's room is the panel's
+// from the start, as large as the longest hint needs, so that neither the
+// panel's size nor Cancel's place changes when a hint comes, changes or goes.
 inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
+// What the hint's room is measured with: a hint longer than the longest the
+// scanner gives.
+var kMeasureHint = 'Halcyonix Scanner may not use the local network, so announcements on UDP ' +
+    'port 38733 cannot reach it. Turn it on in System Settings \u203a Privacy & Security \u203a ' +
+    'Local Network \u203a Halcyonix Scanner. sudo firewall-cmd --permanent --zone=public ' +
+    '--add-service=halcyonix-scanner && sudo firewall-cmd --reload';
 function run(argv) {
   endWithTheScanner(showHint);
   var app = comeForward();
+  var hint = $.NSTextField.wrappingLabelWithString(kMeasureHint);
+  hint.preferredMaxLayoutWidth = 340;
+  var room = Math.ceil(hint.fittingSize.height);
+  hint.stringValue = '';
+  hint.selectable = true;  // its commands can be copied
+  hint.hidden = true;
+  hint.frame = $.NSMakeRect(20, 52, 340, room);
   var panel = $.NSPanel.alloc.initWithContentRectStyleMaskBackingDefer(
-      $.NSMakeRect(0, 0, 380, 118), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
+      $.NSMakeRect(0, 0, 380, 126 + room), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
       $.NSBackingStoreBuffered, false);
   // A panel hides while its application is inactive, and this one, with no
   // Dock icon, could not be brought back: it stays, above ordinary windows,
@@ -433,8 +458,8 @@ function run(argv) {
       $.NSWindowCollectionBehaviorFullScreenAuxiliary;
   panel.title = argv[0];
   var label = $.NSTextField.labelWithString(argv[0]);
-  label.frame = $.NSMakeRect(20, 80, 340, 20);
-  var bar = $.NSProgressIndicator.alloc.initWithFrame($.NSMakeRect(20, 52, 340, 20));
+  label.frame = $.NSMakeRect(20, 88 + room, 340, 20);
+  var bar = $.NSProgressIndicator.alloc.initWithFrame($.NSMakeRect(20, 60 + room, 340, 20));
   bar.style = $.NSProgressIndicatorStyleBar;
   bar.indeterminate = true;
   bar.startAnimation($());
@@ -443,6 +468,7 @@ function run(argv) {
   cancel.keyEquivalent = '\u001b';
   panel.contentView.addSubview(label);
   panel.contentView.addSubview(bar);
+  panel.contentView.addSubview(hint);
   panel.contentView.addSubview(cancel);
   ObjC.registerSubclass({
     name: 'ScannerProgressDelegate',
@@ -456,24 +482,10 @@ function run(argv) {
   var delegate = $.ScannerProgressDelegate.alloc.init;
   panel.delegate = delegate;
   // Lines arrive only once the run loop runs, when all of this exists.
-  var hint = null;
   function showHint(text) {
+    hint.stringValue = text;
+    hint.hidden = text === '';
     if (text === '') return;
-    if (hint === null) {
-      hint = $.NSTextField.wrappingLabelWithString(text);
-      hint.preferredMaxLayoutWidth = 340;
-      hint.selectable = true;  // its commands can be copied
-      panel.contentView.addSubview(hint);
-    } else {
-      hint.stringValue = text;
-    }
-    // Taller by the hint's height, the top edge kept where it was.
-    var height = Math.ceil(hint.fittingSize.height);
-    var top = panel.frame.origin.y + panel.frame.size.height;
-    panel.setContentSize($.NSMakeSize(380, 126 + height));
-    panel.setFrameTopLeftPoint($.NSMakePoint(panel.frame.origin.x, top));
-    label.frame = $.NSMakeRect(20, 88 + height, 340, 20);
-    hint.frame = $.NSMakeRect(20, 80, 340, height);
     // Said at once too; a bridge without the call still shows the line.
     try {
       $.NSAccessibilityPostNotificationWithUserInfo(

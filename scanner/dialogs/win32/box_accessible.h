@@ -21,7 +21,15 @@ void forgetBoxName(HWND box);
 // takes the description back when it is empty, and tells them so.
 void describeControl(HWND control, const std::wstring& description);
 
-// Tells assistive technologies that `control`'s text changed.
-void announceTextChange(HWND control);
+// Makes `control` a polite live region (UI Automation's LiveSetting): a
+// screen reader reads out its changes once it has finished what it is saying.
+void makeLiveRegion(HWND control);
+
+// Names the live region `control` `name` (its own text when empty) and has
+// screen readers read the change out.
+void announceLiveChange(HWND control, const std::wstring& name);
+
+// Takes the live region's annotations back, as the box goes.
+void forgetLiveRegion(HWND control);
 
 }  // namespace scanner::dialogs

@@ -33,7 +33,15 @@ BoxFonts::BoxFonts(HWND box, UINT dpi) {
   metrics.cbSize = sizeof metrics;
   const bool haveMetrics =
       ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi) != 0;
-  if (haveMetrics) message_.reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+  if (haveMetrics) {
+    message_.reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+    // Consolas, Windows's own fixed-pitch face; where it is missing the font
+    // mapper takes another fixed-pitch one, as FIXED_PITCH asks.
+    LOGFONTW fixed = metrics.lfMessageFont;
+    fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    ::wcscpy_s(fixed.lfFaceName, LF_FACESIZE, L"Consolas");
+    command_.reset(::CreateFontIndirectW(&fixed));
+  }
 
   // With visual styles the theme names the main instruction's font and
   // colour, at the DPI asked for (OpenThemeDataForDpi).

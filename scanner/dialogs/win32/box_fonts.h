@@ -1,6 +1,7 @@
 // The fonts a box draws its texts in at a DPI: the headline in the theme's
 // main-instruction font and colour where visual styles are on (a larger
-// message font otherwise), everything else in the system's message font.
+// message font otherwise), commands in a fixed-pitch font of the message
+// font's size, everything else in the system's message font.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +25,10 @@ class BoxFonts {
 
   HFONT message() const { return font(message_); }
   HFONT headline() const { return font(headline_); }
+  // A fixed-pitch font also when the chosen one cannot be made.
+  HFONT command() const {
+    return command_ ? command_.get() : static_cast<HFONT>(::GetStockObject(ANSI_FIXED_FONT));
+  }
   // The theme's colour for the headline; none without visual styles.
   std::optional<COLORREF> headlineColour() const { return headlineColour_; }
 
@@ -32,6 +37,7 @@ class BoxFonts {
 
   OwnedFont message_;
   OwnedFont headline_;
+  OwnedFont command_;
   std::optional<COLORREF> headlineColour_;
 };
 

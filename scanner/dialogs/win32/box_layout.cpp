@@ -11,6 +11,17 @@ namespace {
 // DT_ flags that measure as a static text control (SS_LEFT, SS_NOPREFIX) draws.
 constexpr UINT kStaticText = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 
+// What the hint room is measured with: a hint as long as the longest the
+// scanner gives, and a command of two lines as long as the longest.
+constexpr const wchar_t* kMeasureHint =
+    L"Windows Firewall blocks UDP port 38733 on public networks. If this is your own network, set "
+    L"its network profile to \"Private network\" in Settings \u203a Network & internet; otherwise ask "
+    L"your administrator.";
+constexpr const wchar_t* kMeasureCommand =
+    L"sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner\r\n"
+    L"sudo firewall-cmd --reload";
+constexpr int kCommandLines = 2;
+
 struct ScreenDc {
   ScreenDc() : dc(::GetDC(nullptr)) {}
   ~ScreenDc() {
@@ -82,7 +93,6 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
   // neither grows nor moves when it shows.
   Text texts[] = {{shownControl(box, kHeadlineId), fonts.headline(), {}},
                   {shownControl(box, kMessageId), fonts.message(), {}},
-                  {shownControl(box, kHintId), fonts.message(), {}},
                   {::GetDlgItem(box, kPromptId), fonts.message(), {}}};
   LONG textWidth = scaled(240);
   for (Text& text : texts) {
@@ -90,6 +100,12 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
     ::SendMessageW(text.control, WM_SETFONT, reinterpret_cast<WPARAM>(text.font), FALSE);
     text.text = textOf(text.control);
     const SIZE natural = measure(text.font, text.text, room.width, DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    textWidth = std::max(textWidth, natural.cx + 1);
+  }
+  const HWND hint = ::GetDlgItem(box, kHintId);
+  if (hint != nullptr) {
+    // As wide as reads well: the hint's lines wrap there.
+    const SIZE natural = measure(fonts.message(), kMeasureHint, room.width, DT_SINGLELINE | DT_NOPREFIX);
     textWidth = std::max(textWidth, natural.cx + 1);
   }
 
@@ -107,6 +123,11 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
     buttonHeight = std::max(buttonHeight, buttonSizes[i].cy);
     buttonsWidth += buttonSizes[i].cx + (buttonsWidth > 0 ? gap : 0);
   }
+  const auto buttonSize = [&](HWND button) {
+    ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.message()), FALSE);
+    const SIZE label = measure(fonts.message(), textOf(button), 0, DT_SINGLELINE);
+    return SIZE{std::max(scaled(75), label.cx + scaled(24)), std::max(buttonHeight, label.cy + scaled(10))};
+  };
 
   LONG left = margin;
   LONG iconSize = 0;
@@ -132,6 +153,34 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
     place(bar, left, y, textWidth, scaled(15));
     y += scaled(15);
   }
+  if (hint != nullptr) {
+    // The information icon, the text beside it, the command under the text
+    // with Copy to its right; each shown or not, always in its place.
+    y += scaled(16);
+    const LONG iconWidth = hintIconSize(dpi);
+    const LONG hintLeft = left + iconWidth + gap;
+    const LONG hintWidth = left + textWidth - hintLeft;
+    if (const HWND icon = ::GetDlgItem(box, kHintIconId)) place(icon, left, y, iconWidth, iconWidth);
+    ::SendMessageW(hint, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.message()), FALSE);
+    const LONG hintHeight = wrappedTextSize(fonts.message(), kMeasureHint, hintWidth).cy;
+    place(hint, hintLeft, y, hintWidth, hintHeight);
+    y += std::max(hintHeight, iconWidth) + gap;
+
+    const HWND copy = ::GetDlgItem(box, kCopyId);
+    const SIZE copySize = copy != nullptr ? buttonSize(copy) : SIZE{0, 0};
+    const LONG commandWidth = hintWidth - (copy != nullptr ? copySize.cx + gap : 0);
+    LONG commandHeight = 0;
+    if (const HWND command = ::GetDlgItem(box, kCommandId)) {
+      ::SendMessageW(command, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.command()), FALSE);
+      ::SendMessageW(command, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+      const LONG lineHeight = measure(fonts.command(), kMeasureCommand, 0, DT_SINGLELINE | DT_NOPREFIX).cy;
+      // The lines, and the scroll bar that brings a line longer than the room into view.
+      commandHeight = lineHeight * kCommandLines + ::GetSystemMetricsForDpi(SM_CYHSCROLL, dpi) + scaled(2);
+      place(command, hintLeft, y, commandWidth, commandHeight);
+    }
+    if (copy != nullptr) place(copy, hintLeft + commandWidth + gap, y, copySize.cx, copySize.cy);
+    y += std::max(commandHeight, copySize.cy);
+  }
   y = std::max(y, margin + iconSize) + scaled(16);
 
   LONG x = clientWidth - margin - buttonsWidth;
@@ -149,6 +198,8 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::InvalidateRect(box, nullptr, TRUE);
 }
+
+int hintIconSize(UINT dpi) { return ::GetSystemMetricsForDpi(SM_CXSMICON, dpi); }
 
 void centreInWorkArea(HWND box) {
   MONITORINFO monitor{};

@@ -1,8 +1,11 @@
 // Where a box's controls go, measured in their fonts at the box's DPI: the
-// headline, then the message and the hint line (each shown when it has a
-// control), the question's prompt (its room kept while it is hidden), the
-// progress bar, and the buttons at the bottom right, with the
-// error icon to the left of the texts. The box's size follows its content.
+// headline, then the message (when the box has one), the question's prompt
+// (its room kept while it is hidden), the progress bar, the progress box's
+// hint room, and the buttons at the bottom right, with the error icon to the
+// left of the texts. The box's size follows its content, never the hint's:
+// the hint room is as large as a long hint with a two-line command needs,
+// whether a hint shows or not, so that the box keeps its size and its
+// buttons their places when a hint comes, changes or goes.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +33,9 @@ SIZE wrappedTextSize(HFONT font, const std::wstring& text, LONG width);
 // Gives every control of `box` its font from `fonts`, places them and sizes
 // the box (without moving it) at `dpi`, the texts wrapped within `room.width`.
 void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room);
+
+// The width of the hint's information icon at `dpi`: the system's small icon size.
+int hintIconSize(UINT dpi);
 
 // Moves `box` to the middle of its monitor's work area.
 void centreInWorkArea(HWND box);

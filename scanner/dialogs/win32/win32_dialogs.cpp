@@ -10,11 +10,14 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "dialogs/dialogs.h"
@@ -73,6 +76,31 @@ WPARAM accessKey(const std::wstring& label) {
   if (label.empty()) return 0;
   const SHORT key = ::VkKeyScanW(label.front());
   return key == -1 ? 0 : LOBYTE(key);
+}
+
+struct IconDeleter {
+  void operator()(HICON icon) const { ::DestroyIcon(icon); }
+};
+// An icon of ours, or none for the system's shared one, which is never destroyed.
+using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
+
+// Shows the system's icon `id` (IDI_ERROR, IDI_INFORMATION) at `size` in
+// `box`'s static control `control`; returns it, owned when it is ours to
+// destroy once the control shows another or is gone, or nothing when no icon
+// could be had. LoadIconWithScaleDown (Common
+// Controls 6, looked up: the toolchain's import library lacks it) gives the
+// icon at the size asked for; LoadIconW the shared one at the system's.
+std::optional<OwnedIcon> showSystemIcon(HWND box, int control, PCWSTR id, int size) {
+  using LoadScaled = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  HICON icon = nullptr;
+  const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
+  const auto loadScaled = controls == nullptr ? nullptr : reinterpret_cast<LoadScaled>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "LoadIconWithScaleDown")));
+  const bool scaled = loadScaled != nullptr && SUCCEEDED(loadScaled(nullptr, id, size, size, &icon));
+  if (!scaled) icon = ::LoadIconW(nullptr, id);
+  if (icon == nullptr) return std::nullopt;
+  ::SendDlgItemMessageW(box, control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  return OwnedIcon(scaled ? icon : nullptr);
 }
 
 // What every box shares: its headline as its name for assistive
@@ -172,21 +200,9 @@ class ErrorBox : public Box {
 
  protected:
   void fit(HWND box, const BoxFonts&, TextRoom, UINT dpi) override {
-    const int size = ::GetSystemMetricsForDpi(SM_CXICON, dpi);
-    // LoadIconWithScaleDown (Common Controls 6, looked up: the toolchain's
-    // import library lacks it) gives the icon at the DPI's size; LoadIconW
-    // the shared one at the system's.
-    using LoadScaled = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
-    HICON icon = nullptr;
-    const HMODULE controls = ::GetModuleHandleW(L"comctl32.dll");
-    const auto loadScaled = controls == nullptr ? nullptr : reinterpret_cast<LoadScaled>(
-        reinterpret_cast<void*>(::GetProcAddress(controls, "LoadIconWithScaleDown")));
-    const bool scaled = loadScaled != nullptr && SUCCEEDED(loadScaled(nullptr, IDI_ERROR, size, size, &icon));
-    if (!scaled) icon = ::LoadIconW(nullptr, IDI_ERROR);  // shared: never destroyed
-    if (icon == nullptr) return;
-    ::SendDlgItemMessageW(box, kIconId, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    forgetIcon();  // the one shown before
-    if (scaled) icon_ = icon;  // ours to destroy
+    if (auto icon = showSystemIcon(box, kIconId, IDI_ERROR, ::GetSystemMetricsForDpi(SM_CXICON, dpi))) {
+      icon_ = std::move(*icon);
+    }
   }
   void laidOut(HWND box) override {
     // The edit control's margins off (its font, just set, brings its own),
@@ -205,16 +221,9 @@ class ErrorBox : public Box {
   void command(HWND box, int id) override {
     if (id == IDOK || id == IDCANCEL) end(box, id);
   }
-  void destroyed(HWND box) override {
-    Box::destroyed(box);
-    forgetIcon();
-  }
 
  private:
-  void forgetIcon() {
-    if (icon_ != nullptr) ::DestroyIcon(std::exchange(icon_, nullptr));
-  }
-  HICON icon_ = nullptr;
+  OwnedIcon icon_;
   bool activatedBefore_ = false;
 };
 
@@ -259,15 +268,48 @@ struct ProgressBox::State {
   std::mutex lock;
   HWND window = nullptr;  // under `lock`: the box, from its creation until destroyed
   bool closing = false;   // under `lock`: close() asked for the end
-  std::wstring hint;      // under `lock`: the hint line the box is to show
+  std::wstring hint;      // under `lock`: the hint the box is to show
+  std::wstring command;   // under `lock`: its command, the parts joined by " && "
 };
 
 namespace {
 
-// The progress box: the title as its headline, the hint line under it once
-// set, the marquee bar and "Cancel". It has no default button: Return and
-// space, which a user starting the scanner may still be typing, do not
-// cancel the scan; Escape, "Cancel" and the close button do.
+// The command's parts, one a line, as the command box shows them.
+std::wstring commandLines(std::wstring command) {
+  constexpr std::wstring_view kJoin = L" && ";
+  for (std::size_t at = command.find(kJoin); at != std::wstring::npos; at = command.find(kJoin, at)) {
+    command.replace(at, kJoin.size(), L"\r\n");
+  }
+  return command;
+}
+
+// Puts `text` on the clipboard as CF_UNICODETEXT, owned by `owner`; the
+// system keeps it after the program ends. False when the clipboard is
+// another's just now or memory is short.
+bool copyToClipboard(HWND owner, const std::wstring& text) {
+  if (!::OpenClipboard(owner)) return false;
+  bool copied = false;
+  if (::EmptyClipboard()) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+      if (void* data = ::GlobalLock(memory)) {
+        std::memcpy(data, text.c_str(), bytes);
+        ::GlobalUnlock(memory);
+        copied = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;  // the system's now
+      }
+      if (!copied) ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
+  return copied;
+}
+
+// The progress box: the title as its headline, the marquee bar, the hint
+// room under it (the information icon, the hint's text, its command and
+// "Copy", shown once a hint is set) and "Cancel". It has no default button:
+// Return and space, which a user starting the scanner may still be typing,
+// do not cancel the scan; Escape, "Cancel" and the close button do. Copy
+// takes Return and space once the user has moved the focus to it.
 class ProgressWindow : public Box {
  public:
   ProgressWindow(std::shared_ptr<ProgressBox::State> state, Presentation presentation,
@@ -277,10 +319,13 @@ class ProgressWindow : public Box {
   static DialogTemplate dialog() {
     DialogTemplate dialog(kBoxStyle, kWindowTitle);
     dialog.addControl(kStaticClass, kTextStyle, kHeadlineId, L"");
-    dialog.addControl(kStaticClass, kTextStyle & ~WS_VISIBLE, kHintId, L"");
     dialog.addControl(PROGRESS_CLASSW, PBS_MARQUEE | WS_VISIBLE, kBarId, L"");
-    dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_GROUP, IDCANCEL,
-                      withAccessKey(L"Cancel"));
+    dialog.addControl(kStaticClass, SS_ICON, kHintIconId, L"");
+    dialog.addControl(kStaticClass, kTextStyle & ~WS_VISIBLE, kHintId, L"");
+    // Selectable, not in the tab order: Tab goes to Copy.
+    dialog.addControl(L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | WS_HSCROLL, kCommandId, L"");
+    dialog.addControl(kButtonClass, (kButtonStyle & ~WS_VISIBLE) | BS_PUSHBUTTON | WS_GROUP, kCopyId, L"C&opy");
+    dialog.addControl(kButtonClass, kButtonStyle | BS_PUSHBUTTON | WS_GROUP, IDCANCEL, withAccessKey(L"Cancel"));
     return dialog;
   }
 
@@ -288,8 +333,15 @@ class ProgressWindow : public Box {
   void created(HWND box) override {
     Box::created(box);
     ::SendDlgItemMessageW(box, kBarId, PBM_SETMARQUEE, TRUE, 0);
+    makeLiveRegion(::GetDlgItem(box, kHintId));
     const std::lock_guard hold(state_->lock);
     state_->window = box;
+  }
+
+  void fit(HWND box, const BoxFonts&, TextRoom, UINT dpi) override {
+    if (auto icon = showSystemIcon(box, kHintIconId, IDI_INFORMATION, hintIconSize(dpi))) {
+      icon_ = std::move(*icon);
+    }
   }
 
   void shown(HWND box) override {
@@ -297,34 +349,52 @@ class ProgressWindow : public Box {
     requested(box);  // a hint set before the box was on screen
   }
 
-  // The hint line, shown under the description in place of any earlier one;
-  // the box grows to it and stays centred.
+  // The hint in place of any earlier one, or none; the box's size and its
+  // buttons' places stay as they are.
   void requested(HWND box) override {
     std::wstring hint;
+    std::wstring command;
     {
       const std::lock_guard hold(state_->lock);
       hint = state_->hint;
+      command = state_->command;
     }
-    if (hint.empty() || hint == hint_) return;
+    if (hint == hint_ && command == command_) return;
     hint_ = std::move(hint);
-    const HWND line = ::GetDlgItem(box, kHintId);
-    ::SetWindowTextW(line, hint_.c_str());
-    ::ShowWindow(line, SW_SHOWNA);
-    layOut(box);
-    centreInWorkArea(box);
-    announceTextChange(line);
+    command_ = std::move(command);
+    const bool withHint = !hint_.empty();
+    const bool withCommand = withHint && !command_.empty();
+    const HWND copy = ::GetDlgItem(box, kCopyId);
+    if (!withCommand && (::GetFocus() == copy || ::GetFocus() == ::GetDlgItem(box, kCommandId))) {
+      focus(box, IDCANCEL);  // the focus leaves what goes
+    }
+    ::SetDlgItemTextW(box, kHintId, hint_.c_str());
+    ::SetDlgItemTextW(box, kCommandId, withCommand ? commandLines(command_).c_str() : L"");
+    ::ShowWindow(::GetDlgItem(box, kHintIconId), withHint ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(::GetDlgItem(box, kHintId), withHint ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(::GetDlgItem(box, kCommandId), withCommand ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(copy, withCommand ? SW_SHOWNA : SW_HIDE);
+    // Screen readers hear the whole hint, the command included.
+    if (withHint) announceLiveChange(::GetDlgItem(box, kHintId), withCommand ? hint_ + L" " + command_ : L"");
   }
 
   bool activated(HWND box) override { return focus(box, IDCANCEL); }
 
-  bool keyKeptAway(HWND, const MSG& message) override {
-    return keyKind(message.wParam, message.lParam) == YesGuardRule::Key::answer;
+  // Return and space reach Copy alone; Return presses it here, as the box
+  // has no default button for the dialog manager to press.
+  bool keyKeptAway(HWND box, const MSG& message) override {
+    if (keyKind(message.wParam, message.lParam) != YesGuardRule::Key::answer) return false;
+    if (::GetFocus() != ::GetDlgItem(box, kCopyId)) return true;
+    if (message.wParam == VK_RETURN && message.message == WM_KEYDOWN) command(box, kCopyId);
+    return message.wParam == VK_RETURN;
   }
 
-  // IDCANCEL: "Cancel", Escape and the close button; the box ends by itself
-  // unless close() asked for it. IDOK (Return, which the dialog manager
-  // sends for a box without a default button) does nothing.
+  // kCopyId: the command to the clipboard, exactly as given. IDCANCEL:
+  // "Cancel", Escape and the close button; the box ends by itself unless
+  // close() asked for it. IDOK (Return, which the dialog manager sends for a
+  // box without a default button) does nothing.
   void command(HWND box, int id) override {
+    if (id == kCopyId && !command_.empty()) (void)copyToClipboard(box, command_);
     if (id != IDCANCEL) return;
     bool closing = false;
     {
@@ -340,6 +410,7 @@ class ProgressWindow : public Box {
   }
 
   void destroyed(HWND box) override {
+    forgetLiveRegion(::GetDlgItem(box, kHintId));
     Box::destroyed(box);
     const std::lock_guard hold(state_->lock);
     state_->window = nullptr;
@@ -347,7 +418,9 @@ class ProgressWindow : public Box {
 
  private:
   std::shared_ptr<ProgressBox::State> state_;
-  std::wstring hint_;  // the hint on screen
+  std::wstring hint_;     // the hint on screen
+  std::wstring command_;  // its command
+  OwnedIcon icon_;        // the information icon, when ours
 };
 
 }  // namespace
@@ -356,7 +429,8 @@ Waitable ProgressBox::endEvent() const { return state_->ended.waitable(); }
 
 void ProgressBox::setHint(const std::string& text, const std::string& command) {
   const std::lock_guard hold(state_->lock);
-  state_->hint = widen(command.empty() ? text : text + " " + command);
+  state_->hint = widen(text);
+  state_->command = widen(command);
   if (state_->window != nullptr && !state_->closing) BoxWindow::postRequest(state_->window);
 }
 

@@ -346,9 +346,51 @@ function nsString(s) {
   return makeObject('NSString', {text: s});
 }
 
+function byteRange(self, range) {
+  const {location, length} = range;
+  if (location < 0 || length < 0 || location + length > self.state.bytes.length) {
+    fail('range {' + location + ', ' + length + '} beyond the data');
+  }
+  return {location, length};
+}
 defineClass('NSData', {superclass: 'NSObject', methods: {
   length: {args: 0, body: (self) => self.state.bytes.length},
+  // NSDataSearchOptions: NSDataSearchBackwards (1), NSDataSearchAnchored (2).
+  // Not found: {NSNotFound, 0}.
+  rangeOfDataOptionsRange: {args: 3, body: (self, proxy, data, options, range) => {
+    const needle = model(data).state.bytes;
+    if (!needle || needle.length === 0) fail('rangeOfData: needs non-empty NSData');
+    if ((number(options, 'the options') & ~3) !== 0) fail('unknown search options ' + options);
+    const {location, length} = byteRange(self, range);
+    const within = self.state.bytes.subarray(location, location + length);
+    const at = (options & 1) ? within.lastIndexOf(needle) : within.indexOf(needle);
+    const anchoredMiss = (options & 2) && at !== ((options & 1) ? length - needle.length : 0);
+    if (at < 0 || anchoredMiss) return {location: Number.MAX_SAFE_INTEGER, length: 0};
+    return {location: location + at, length: needle.length};
+  }},
+  subdataWithRange: {args: 1, body: (self, proxy, range) => {
+    const {location, length} = byteRange(self, range);
+    return makeObject('NSData', {bytes: Buffer.from(self.state.bytes.subarray(location, location + length))});
+  }},
 }});
+defineClass('NSMutableData', {
+  superclass: 'NSData',
+  classMethods: {
+    data: {args: 0, body: () => makeObject('NSMutableData', {bytes: Buffer.alloc(0)})},
+    dataWithData: {args: 1, body: (data) => {
+      const bytes = model(data).state.bytes;
+      if (!bytes) fail('dataWithData: needs NSData');
+      return makeObject('NSMutableData', {bytes: Buffer.from(bytes)});
+    }},
+  },
+  methods: {
+    appendData: {args: 1, body: (self, proxy, data) => {
+      const bytes = model(data).state.bytes;
+      if (!bytes) fail('appendData: needs NSData');
+      self.state.bytes = Buffer.concat([self.state.bytes, bytes]);
+    }},
+  },
+});
 defineClass('NSNotification', {superclass: 'NSObject', properties: {name: {}, userInfo: {}}});
 function keyOf(value) {
   return typeof value === 'string' ? value : text(value);
@@ -1203,6 +1245,7 @@ const constants = {
   NSWindowCollectionBehaviorCanJoinAllSpaces: 1, NSWindowCollectionBehaviorFullScreenAuxiliary: 256,
   NSProgressIndicatorStyleBar: 0, NSProgressIndicatorStyleSpinning: 1,
   NSUTF8StringEncoding: 4,
+  NSDataSearchBackwards: 1, NSDataSearchAnchored: 2,
   NSRunLoopCommonModes: kCommonModes, NSDefaultRunLoopMode: kDefaultMode,
   NSModalPanelRunLoopMode: kModalMode,
   NSFileHandleReadCompletionNotification: kReadCompletion,
@@ -1222,6 +1265,8 @@ const functions = {
   NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},
   NSMakeSize: {args: 2, body: (w, h) => ({width: w, height: h})},
   NSMakePoint: {args: 2, body: (x, y) => ({x, y})},
+  NSMakeRange: {args: 2, body: (location, length) => ({location: number(location, 'the location'),
+                                                        length: number(length, 'the length')})},
   NSAccessibilityPostNotificationWithUserInfo: {args: 3, body: (element, name, userInfo) =>
     announce(element, name, userInfo)},
 };
@@ -1246,7 +1291,7 @@ function announce(element, name, userInfo) {
   const clear = frames.every((f, i) => frames.every((g, j) => i === j ||
       f.origin.x + f.size.width <= g.origin.x || g.origin.x + g.size.width <= f.origin.x ||
       f.origin.y + f.size.height <= g.origin.y || g.origin.y + g.size.height <= f.origin.y));
-  const texts = views.filter((v) => v.className === 'NSTextField');
+  const texts = views.filter((v) => v.className === 'NSTextField' && v.state.hidden !== true);
   const tallEnough = texts.every((v) => v.state.frame.size.height >=
       (v.state.wrapping ? textHeight(v.state.text, 16, v.state.frame.size.width) : 16));
   record({event: 'announcement', text: text(info.get('AXAnnouncementKey')),

@@ -364,10 +364,11 @@ class TheBackendsScripts(unittest.TestCase):
             long_hint = 'Windows Firewall blocks UDP port 38733 on public networks. ' * 4
             send(b'first\n', 1)
             send(long_hint.encode() + b'\n', 2)
-            # Half a line waits for its end; two lines at once are both shown.
-            process.stdin.write(b'System Settings \xe2\x80\xba Pri')
+            # Half a line waits for its end, also one cut inside a character;
+            # two lines at once are both shown.
+            process.stdin.write(b'System Settings \xe2\x80')
             process.stdin.flush()
-            send(b'vacy\n$.exit(3)\n', 4)
+            send(b'\xba Privacy\n$.exit(3)\n', 4)
             events = announced()
             self.assertEqual([e['text'] for e in events],
                              ['first', long_hint, 'System Settings \u203a Privacy', '$.exit(3)'])
@@ -375,8 +376,7 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual(e['texts'], [ARGS['progress'][0], e['text']])
                 self.assertTrue(e['laidOut'], e)
                 self.assertEqual(e['priority'], 90)
-            self.assertGreater(events[1]['height'], events[0]['height'], 'grown for the long hint')
-            self.assertEqual(events[2]['height'], events[0]['height'], 'shrunk again')
+            self.assertEqual({e['height'] for e in events}, {events[0]['height']}, 'the panel kept its size')
             process.stdin.close()  # the scanner is gone
             self.assertEqual(process.wait(timeout=10), 0)
             process.stdout.close()
@@ -432,7 +432,7 @@ class BrokenScriptsFail(unittest.TestCase):
             ('question', 'alert.addButtonWithTitle(argv[4])',
              'alert.addButtonWithTitle(argv[4], argv[5])'),
             ('progress', '$.NSBackingStoreBuffered, false)', '$.NSBackingStoreBuffered)'),
-            ('progress', "$.NSMakeRect(20, 52, 340, 20)", "$.NSMakeRect(20, 52, 340)"),
+            ('progress', "$.NSMakeRect(266, 12, 96, 32)", "$.NSMakeRect(266, 12, 96)"),
         ]
         for kind, old, new in cases:
             with self.subTest(new=new):

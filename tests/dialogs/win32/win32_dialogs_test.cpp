@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/dialogs.h"
+#include "dialogs/win32/box_controls.h"
 #include "dialogs/win32/common_controls.h"
 #include "dialogs/yes_guard.h"
 #include "system/wide_text.h"
@@ -232,19 +233,94 @@ bool hasChild(HWND box, const wchar_t* name) {
   return search.second;
 }
 
-TEST_F(Win32Boxes, HintsFromAnotherThreadReplaceEachOtherInTheSameBox) {
+RECT windowRect(HWND window) {
+  RECT rect{};
+  ::GetWindowRect(window, &rect);
+  return rect;
+}
+
+bool operator==(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != 0; }
+
+bool visible(HWND box, int id) { return ::IsWindowVisible(::GetDlgItem(box, id)) != 0; }
+
+// The clipboard's text, as another program pasting it gets it.
+std::wstring clipboardText() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return L"(the clipboard could not be opened)";
+  if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+TEST_F(Win32Boxes, HintsFromAnotherThreadReplaceEachOtherBelowTheBarAndTheBoxHoldsStill) {
   auto progress = showProgress("Scanning");
   ASSERT_TRUE(progress.ok()) << progress.failure().text;
   const HWND box = boxWith(L"Scanning");
-  for (const char* hint : {"First hint: UDP port 38733.", "Second, longer hint: switch the network "
-                                                          "to \"Private network\" in Settings."}) {
-    std::thread([&progress, hint] { progress->setHint(hint); }).join();
-    EXPECT_EQ(boxWith(widen(hint)), box) << hint;
+  const HWND cancel = ::GetDlgItem(box, IDCANCEL);
+  const RECT boxBefore = windowRect(box);
+  const RECT cancelBefore = windowRect(cancel);
+  EXPECT_FALSE(visible(box, kHintId) || visible(box, kHintIconId) || visible(box, kCopyId));
+  const std::string command = "sudo firewall-cmd --permanent --zone=home --add-port=38733/udp && sudo firewall-cmd --reload";
+  struct Step {
+    const char* text;
+    std::string command;
+  };
+  for (const Step& step : {Step{"First hint: UDP port 38733.", ""},
+                           Step{"Second, longer hint: switch the network to \"Private network\" in Settings \u203a "
+                                "Network & internet, or ask your administrator to let the scanner in.", ""},
+                           Step{"The firewall blocks UDP port 38733. To let it in, run:", command}}) {
+    std::thread([&progress, step] { progress->setHint(step.text, step.command); }).join();
+    EXPECT_EQ(boxWith(widen(step.text)), box) << step.text;
+    const bool withCommand = !step.command.empty();
+    EXPECT_TRUE(within(kPatience, [&] { return visible(box, kCopyId) == withCommand; })) << step.text;
+    EXPECT_TRUE(visible(box, kHintId) && visible(box, kHintIconId)) << step.text;
+    EXPECT_NE(::SendDlgItemMessageW(box, kHintIconId, STM_GETICON, 0, 0), 0) << "the information icon";
+    EXPECT_TRUE(windowRect(box) == boxBefore) << "the box changed its size or place: " << step.text;
+    EXPECT_TRUE(windowRect(cancel) == cancelBefore) << "Cancel moved: " << step.text;
+    // Below the bar, the icon beside the text.
+    EXPECT_GE(windowRect(::GetDlgItem(box, kHintId)).top, windowRect(::GetDlgItem(box, kBarId)).bottom);
+    EXPECT_LT(windowRect(::GetDlgItem(box, kHintIconId)).right, windowRect(::GetDlgItem(box, kHintId)).left);
   }
   const std::wstring texts = boxTexts(box);
   EXPECT_EQ(texts.find(L"First hint"), std::wstring::npos) << "the first hint gave way";
   EXPECT_NE(texts.find(L"Scanning"), std::wstring::npos);
   EXPECT_TRUE(hasChild(box, L"msctls_progress32"));
+
+  // The command a part a line, in a fixed-pitch font, read-only; Tab goes
+  // from Cancel to Copy and passes the command's lines by.
+  const HWND lines = ::GetDlgItem(box, kCommandId);
+  EXPECT_EQ(windowText(lines), L"sudo firewall-cmd --permanent --zone=home --add-port=38733/udp\r\nsudo firewall-cmd --reload");
+  EXPECT_NE(::GetWindowLongW(lines, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(::GetWindowLongW(lines, GWL_STYLE) & WS_TABSTOP, 0);
+  const HDC dc = ::GetDC(lines);
+  const HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(lines, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(lines, dc);
+  EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "a fixed-pitch font (the bit set means variable)";
+  const HWND copy = ::GetDlgItem(box, kCopyId);
+  EXPECT_EQ(windowText(copy), L"C&opy");
+  EXPECT_EQ(::GetNextDlgTabItem(box, cancel, FALSE), copy);
+  EXPECT_EQ(::GetNextDlgTabItem(box, copy, FALSE), cancel);
+
+  // Copy puts the exact command on the clipboard.
+  press(box, kCopyId);
+  EXPECT_TRUE(within(kPatience, [&] { return clipboardText() == widen(command); })) << "on the clipboard: "
+                                                                                       << narrow(clipboardText());
+
+  // An empty hint takes it away; the room stays.
+  progress->setHint("");
+  EXPECT_TRUE(within(kPatience, [&] { return !visible(box, kHintId) && !visible(box, kCopyId); }));
+  EXPECT_FALSE(visible(box, kHintIconId));
+  EXPECT_TRUE(windowRect(box) == boxBefore);
+  EXPECT_TRUE(windowRect(cancel) == cancelBefore);
+
   // Cancel still ends the box by itself.
   press(box, IDCANCEL);
   const auto ended = reinterpret_cast<HANDLE>(progress->endEvent().native);

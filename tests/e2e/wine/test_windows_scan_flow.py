@@ -2,6 +2,7 @@
 
 import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -266,16 +267,28 @@ class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, ScannerTest
     """The scan flow's scenarios shared by every backend (scenarios.py)."""
 
 
+HINT_ICON_ID = 106  # the information icon's control (box_controls.h)
+
+
+def cancel_rect(box):
+    cancel, = [c for c in box.controls if c['class'] == 'Button' and c['text'] == 'Cancel']
+    return cancel['rect']
+
+
 class SilenceHint(ScannerTest):
 
     def wait_for_hint(self, scanner, started):
         """The progress box once it shows a second line, which must not come
-        before the silence has lasted the build's delay."""
+        before the silence has lasted the build's delay; the box kept its
+        size and place and Cancel its place, and the hint sits below the bar
+        with the information icon beside it."""
+        before = scanner.wait_for_progress()
         def with_hint():
             box = scanner.wait_for_progress()
             return box if len(box.labels) > 1 else None
         progress = wait_until(with_hint, HINT_DELAY + 15, 'the hint in the progress box')
-        self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
+        if not only_loopback():  # a certain cause shows at once, a guess after the delay
+            self.assertGreaterEqual(time.monotonic() - started, HINT_DELAY)
         description, hint = progress.labels
         self.assertEqual(description, 'Scanning for Halcyonix...')
         self.assertIn('UDP port 38733', hint)
@@ -285,6 +298,13 @@ class SilenceHint(ScannerTest):
         self.assertEqual(progress.progress_bars, 1)
         self.assertEqual(progress.buttons, ['Cancel'])
         self.assertEqual(progress.title, WINDOW_TITLE)
+        self.assertEqual(progress.rect, before.rect, 'the box moved or changed its size')
+        self.assertEqual(cancel_rect(progress), cancel_rect(before), 'Cancel moved')
+        bar, = [c for c in progress.controls if c['class'] == 'msctls_progress32']
+        line, = [c for c in progress.controls if c['text'] == hint]
+        icon, = [c for c in progress.controls if c['id'] == HINT_ICON_ID]
+        self.assertGreaterEqual(line['rect'][1], bar['rect'][1] + bar['rect'][3], 'the hint is below the bar')
+        self.assertLess(icon['rect'][0] + icon['rect'][2], line['rect'][0], 'the icon is beside the hint')
         return progress
 
     def test_a_hint_joins_the_progress_box_and_a_broadcast_still_leads_to_the_question(self):
@@ -294,6 +314,27 @@ class SilenceHint(ScannerTest):
         send_datagram(b'LN=Lab 3', source='127.0.0.5')
         question = scanner.wait_for_question()
         question.click('No')
+        self.assert_ended_quietly(scanner)
+
+    @unittest.skipUnless(only_loopback() and os.geteuid() == 0, 'needs a network namespace of its own')
+    def test_the_hint_changes_once_connected_and_the_box_and_cancel_hold_still(self):
+        scanner = self.start()
+        progress = self.wait_for_hint(scanner, time.monotonic())
+        placed = progress.rect, cancel_rect(progress)
+        # A veth pair of the namespace, both ends up; nothing is sent through it.
+        subprocess.run(['ip', 'link', 'add', 'hxnet0', 'type', 'veth', 'peer', 'name', 'hxnet0p'], check=True)
+        self.addCleanup(subprocess.run, ['ip', 'link', 'del', 'hxnet0'])
+        subprocess.run(['ip', 'addr', 'add', '10.213.0.1/24', 'broadcast', '+', 'dev', 'hxnet0'], check=True)
+        for end in ('hxnet0', 'hxnet0p'):
+            subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
+
+        def changed():
+            box = scanner.wait_for_progress()
+            return box if not any(label.startswith(NOT_CONNECTED_HINT) for label in box.labels) else None
+        progress = wait_until(changed, HINT_DELAY + 15, 'the not-connected line to give way')
+        self.assertEqual((progress.rect, cancel_rect(progress)), placed,
+                         'the box or Cancel moved; the box shows %r' % (progress.labels,))
+        progress.press('escape')
         self.assert_ended_quietly(scanner)
 
     def test_cancel_after_the_hint_ends_the_run_at_once(self):
