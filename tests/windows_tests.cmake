@@ -34,6 +34,11 @@ foreach(name uxtheme iphlpapi)
   target_link_options(e2e_planted_${name} PRIVATE -static)
 endforeach()
 
+# Where the boxes go on a desktop of several monitors.
+add_executable(box_placement_tests dialogs/win32/box_placement_test.cpp)
+target_link_libraries(box_placement_tests PRIVATE scanner_dialogs GTest::gtest_main)
+add_unit_tests(box_placement_tests)
+
 # The checks of the shipped program, against the program and one that
 # imports a DLL they do not allow.
 add_executable(imports_version windows/imports_version.cpp)

@@ -31,7 +31,8 @@ SIZE wrappedTextSize(HFONT font, const std::wstring& text, LONG width);
 // the box (without moving it) at `dpi`, the texts wrapped within `room.width`.
 void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room);
 
-// Moves `box` to the middle of its monitor's work area.
+// Moves `box` to the middle of the work area it belongs in: the first box's
+// monitor for a later box (dialogs/win32/box_placement.h).
 void centreInWorkArea(HWND box);
 
 }  // namespace scanner::dialogs
