@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built Windows program: a GUI-subsystem x86-64 program for
-# Windows 10 and later that imports only DLLs every Windows has (no MinGW
-# runtime DLLs), hardened (ASLR, DEP, Remote Desktop aware, stack canaries,
+# Windows 10 and later that imports statically only KnownDLLs (which Windows
+# always takes from System32, never from the program's folder; no MinGW
+# runtime DLLs) and Common Controls 6 through its manifest, hardened (ASLR, DEP, Remote Desktop aware, stack canaries,
 # DLLs from System32 only), with its icon, a version resource that names its
 # copyright, and a manifest that asks for Common Controls 6, per-monitor DPI
 # awareness and names Windows 10 as the oldest supported system.
@@ -27,11 +28,19 @@ grep -q 'stack smashing detected' "$program" ||
 grep -qP '^\t+[0-9a-f]+[\t ]+[0-9]+[\t ]+SetDefaultDllDirectories$' <<<"$headers" ||
   fail "does not call SetDefaultDllDirectories: DLLs may come from its own folder"
 
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|ws2_32|iphlpapi|msvcrt|comctl32|shlwapi|uxtheme)\.dll$'
+# Static imports are resolved before the program runs, with its own folder
+# searched first for any DLL that is not a KnownDLL: only these, and
+# comctl32, which the manifest's Common Controls 6 dependency sends to the
+# side-by-side store. Every other DLL is loaded at run time from System32
+# (scanner/system/system_dll.h).
+known_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|ws2_32|msvcrt|shlwapi)\.dll$'
 imports=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
 while read -r dll; do
-  grep -qiE "$system_dlls" <<<"$dll" || fail "imports $dll, which Windows does not have"
+  [ -n "$dll" ] || continue
+  grep -qiE "$known_dlls" <<<"$dll" && continue
+  grep -qix 'comctl32\.dll' <<<"$dll" && continue
+  fail "imports $dll statically, which is no KnownDLL: Windows would look for it in the program's folder first"
 done <<<"$imports"
 
 resources=$(wrestool -l "$program")
@@ -42,7 +51,7 @@ version=$(wrestool -x --raw -t 16 "$program" | { iconv -f UTF-16LE -t UTF-8 -c |
 grep -q 'LegalCopyright.*Copyright' <<<"$version" || fail "no LegalCopyright in the version resource"
 manifest=$(wrestool -x --raw -t 24 -n 1 "$program")
 grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest" ||
-  fail "the manifest does not ask for Common Controls 6"
+  fail "the manifest does not ask for Common Controls 6 (comctl32 would come from the program's folder)"
 grep -q '<dpiAwareness[^>]*>PerMonitorV2' <<<"$manifest" || fail "not per-monitor DPI aware"
 grep -q 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' <<<"$manifest" ||
   fail "Windows 10 and 11 are not among the supported systems"

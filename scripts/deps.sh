@@ -39,8 +39,9 @@ test_packages=(
   wine wine64 util-linux
   # the release: the RPM and its checks, and the view of any difference between two builds
   rpm rpmlint diffoscope-minimal
-  # the release's signatures (Authenticode, OpenPGP), and the test keys made for them
-  osslsigncode gnupg openssl
+  # the release's signatures (Authenticode, OpenPGP), and the test keys made for
+  # them: the signing key in a SoftHSM token, reached through OpenSSL's PKCS#11 engine
+  osslsigncode gnupg openssl softhsm2 libengine-pkcs11-openssl
 )
 # The firewall tools that read the package's firewall definitions, only on
 # CI's fresh machine of its own: elsewhere, installing firewalld would switch

@@ -7,8 +7,10 @@
 # failure, the end of the failing step's log.
 #
 # Signing, when the maintainer supplies the keys:
-#   SCANNER_SIGN_PKCS12, SCANNER_SIGN_PASSWORD_FILE (and optionally
-#   SCANNER_SIGN_TIMESTAMP_URL): Authenticode signatures on the Windows
+#   SCANNER_SIGN_PKCS12, or SCANNER_SIGN_PKCS11_MODULE, SCANNER_SIGN_PKCS11_KEY
+#   and SCANNER_SIGN_CERTS (a key on a token or HSM); SCANNER_SIGN_PASSWORD_FILE;
+#   and SCANNER_SIGN_TIMESTAMP_URL, which a signed release requires unless
+#   SCANNER_SIGN_NO_TIMESTAMP=1: Authenticode signatures on the Windows
 #   program, its uninstaller and its installer (scripts/sign_windows.sh);
 #   SCANNER_GPG_KEY: dist/SHA256SUMS.asc, a detached armoured signature of
 #   SHA256SUMS, made with that key from the caller's GnuPG home (GNUPGHOME).
@@ -52,6 +54,15 @@ step() {
   fi
 }
 
+windows_key=${SCANNER_SIGN_PKCS12:-${SCANNER_SIGN_PKCS11_MODULE:-}}
+# A signature without a time stamp stops validating when the certificate
+# expires: refused before anything is built, unless asked for.
+if [ -n "$windows_key" ] && [ -z "${SCANNER_SIGN_TIMESTAMP_URL:-}" ] &&
+   [ "${SCANNER_SIGN_NO_TIMESTAMP:-}" != 1 ]; then
+  echo "release.sh: signing needs SCANNER_SIGN_TIMESTAMP_URL (an RFC 3161 time-stamping service); SCANNER_SIGN_NO_TIMESTAMP=1 signs without a time stamp" >&2
+  exit 1
+fi
+
 step deps bash scripts/deps.sh
 
 version=$(sed -n 's/^project(halcyonix_scanner VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
@@ -87,10 +98,11 @@ if [ -n "${SCANNER_GPG_KEY:-}" ]; then
     --detach-sign --output "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS"
 fi
 sed 's|  |  dist/|' "$dist/SHA256SUMS"
-if [ -n "${SCANNER_SIGN_PKCS12:-}" ]; then
-  echo "signed: the Windows program, uninstaller and installer (Authenticode, SHA-256)"
+if [ -n "$windows_key" ]; then
+  if [ -n "${SCANNER_SIGN_TIMESTAMP_URL:-}" ]; then stamp="time-stamped"; else stamp="no time stamp"; fi
+  echo "signed: the Windows program, uninstaller and installer (Authenticode, SHA-256, $stamp)"
 else
-  echo "unsigned: the Windows program, uninstaller and installer (no SCANNER_SIGN_PKCS12)"
+  echo "unsigned: the Windows program, uninstaller and installer (no SCANNER_SIGN_PKCS12 or SCANNER_SIGN_PKCS11_MODULE)"
 fi
 if [ -n "${SCANNER_GPG_KEY:-}" ]; then
   echo "signed: dist/SHA256SUMS, by dist/SHA256SUMS.asc"

@@ -45,11 +45,15 @@ echo "== the release, twice: from two clones, with other umasks and time zones, 
 # Each clone holds the last commit, which is what a release is built from;
 # the second lies in a folder whose path holds a space. Both are signed with
 # throwaway keys made for this run (tests/release_keys.sh): a certificate
-# authority and a code-signing certificate, and a GnuPG key. Every signature
-# is checked against them; the Windows program and uninstaller that the
-# signed installer installs are checked by the installer test, in the Windows
-# section below (SCANNER_SIGNED_INSTALLER, SCANNER_SIGNING_CA). Only the
-# OpenPGP signature, which records when it was made, differs between the two.
+# authority, a code-signing key in a SoftHSM token (through osslsigncode's
+# PKCS#11 path), a time-stamp authority on loopback (tests/
+# timestamp_authority.py, openssl ts behind a small HTTP server), and a GnuPG
+# key. Every signature is checked against them; the Windows program and
+# uninstaller that the signed installer installs are checked by the installer
+# test, in the Windows section below (SCANNER_SIGNED_INSTALLER,
+# SCANNER_SIGNING_CA). The time stamps and the OpenPGP signature record when
+# they were made: the Linux packages are the same bytes, and the Windows
+# programs are once osslsigncode has taken their signatures off.
 # Then the release's packages: lintian and rpmlint, and the program installed
 # from the RPM into a scratch root and run end to end from there; the .deb's
 # own checks follow.
@@ -57,32 +61,68 @@ release_started=$SECONDS
 releases=$(mktemp -d)
 keys=$releases/keys
 tests/release_keys.sh "$keys"
-signing=(SCANNER_SIGN_PKCS12="$keys/signing.p12" SCANNER_SIGN_PASSWORD_FILE="$keys/password"
+mkdir -m 0700 "$keys/tsa"
+tests/timestamp_authority.py "$keys/tsa" "$keys/tsa.pem" "$keys/tsa.key" "$keys/ca.pem" 3600 \
+  >"$keys/tsa/url" &
+tsa=$!
+trap 'kill "$tsa" 2>/dev/null || true' EXIT
+timestamp_url=
+for _ in $(seq 100); do
+  timestamp_url=$(head -n 1 "$keys/tsa/url")
+  [ -n "$timestamp_url" ] && break
+  kill -0 "$tsa"  # it ended: no authority
+  sleep 0.1
+done
+[ -n "$timestamp_url" ]
+signing=(SOFTHSM2_CONF="$keys/softhsm2.conf" SCANNER_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so
+         "SCANNER_SIGN_PKCS11_KEY=pkcs11:token=halcyonix-release-test;object=signing;type=private"
+         SCANNER_SIGN_CERTS="$keys/signing-chain.pem" SCANNER_SIGN_PASSWORD_FILE="$keys/pin"
+         SCANNER_SIGN_TIMESTAMP_URL="$timestamp_url"
          GNUPGHOME="$keys/gnupg" SCANNER_GPG_KEY=release-test@halcyonix.invalid)
 git clone --quiet --no-hardlinks . "$releases/first"
 git clone --quiet --no-hardlinks . "$releases/with space/second"
+# Without a time stamp a signed release is refused before anything is built.
+if (cd "$releases/first" && env "${signing[@]}" SCANNER_SIGN_TIMESTAMP_URL= scripts/release.sh) \
+     2>"$releases/refusal"; then
+  echo "a release was signed without a time stamp" >&2
+  exit 1
+fi
+grep -q 'SCANNER_SIGN_NO_TIMESTAMP=1' "$releases/refusal"
 (cd "$releases/first" && umask 0022 && env TZ=UTC "${signing[@]}" scripts/release.sh)
 (cd "$releases/with space/second" && umask 0077 && env TZ=Pacific/Chatham "${signing[@]}" \
   scripts/release.sh)
+kill "$tsa"
+wait "$tsa" || true
+trap - EXIT
 for release in "$releases/first" "$releases/with space/second"; do
   GNUPGHOME="$keys/gnupg" gpg --verify "$release/dist/SHA256SUMS.asc" "$release/dist/SHA256SUMS"
+  mkdir "$release/unsigned"
+  unzip -q "$release"/dist/halcyonix-scanner-*-win64.zip -d "$release/unsigned"
+  osslsigncode remove-signature -in "$release"/unsigned/*/halcyonix-scanner.exe \
+    -out "$release/unsigned/halcyonix-scanner.exe" >/dev/null
 done
 # The keys go as soon as the releases are made; the authority's certificate stays.
 GNUPGHOME="$keys/gnupg" gpgconf --kill gpg-agent
-rm -rf "$keys/gnupg" "$keys/signing.p12" "$keys/password" "$keys/ca.key"
-if ! diff -r -x SHA256SUMS.asc "$releases/first/dist" "$releases/with space/second/dist"; then
-  diffoscope --exclude SHA256SUMS.asc "$releases/first/dist" "$releases/with space/second/dist" || true
-  exit 1
-fi
+rm -rf "$keys/gnupg" "$keys/tokens" "$keys/pin" "$keys/ca.key" "$keys/tsa.key" "$keys/tsa"
+for file in "$releases/first"/dist/*.deb "$releases/first"/dist/*.rpm \
+            "$releases/first/unsigned/halcyonix-scanner.exe"; do
+  other=$releases/with\ space/second/${file#"$releases/first/"}
+  if ! cmp "$file" "$other"; then
+    diffoscope "$file" "$other" || true
+    exit 1
+  fi
+done
 dist=$releases/first/dist
 # Installable files, their checksums and the checksums' signature: nothing else.
 ls "$dist"
 test "$(ls "$dist" | grep -cv -e '\.deb$' -e '\.rpm$' -e '-win64\.exe$' -e '-win64\.zip$' \
   -e '^SHA256SUMS$' -e '^SHA256SUMS\.asc$')" = 0
-osslsigncode verify -CAfile "$keys/ca.pem" -in "$dist"/halcyonix-scanner-*-win64.exe
+osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" \
+  -in "$dist"/halcyonix-scanner-*-win64.exe
 portable=$(mktemp -d)
 unzip -q "$dist"/halcyonix-scanner-*-win64.zip -d "$portable"
-osslsigncode verify -CAfile "$keys/ca.pem" -in "$portable"/*/halcyonix-scanner.exe
+osslsigncode verify -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" \
+  -in "$portable"/*/halcyonix-scanner.exe
 # The program as shipped: its imports and hardening.
 scripts/check_windows_program.sh "$portable"/*/halcyonix-scanner.exe
 rm -rf "$portable"

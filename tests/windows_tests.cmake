@@ -22,6 +22,33 @@ target_compile_options(e2e_exit_status PRIVATE -municode)
 target_link_options(e2e_exit_status PRIVATE -municode)
 target_compile_definitions(e2e_exit_status PRIVATE UNICODE _UNICODE NOMINMAX)
 
+# The DLLs a test plants next to a copy of the program under the names of
+# system DLLs that are no KnownDLLs; in a folder of their own, where no test
+# program would load them.
+foreach(name uxtheme iphlpapi)
+  add_library(e2e_planted_${name} SHARED e2e/wine/planted_dll.cpp)
+  set_target_properties(e2e_planted_${name} PROPERTIES OUTPUT_NAME ${name} PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/planted)
+  target_compile_definitions(e2e_planted_${name} PRIVATE UNICODE _UNICODE NOMINMAX)
+  # No runtime DLL of MinGW's: it loads on its own.
+  target_link_options(e2e_planted_${name} PRIVATE -static)
+endforeach()
+
+# Where the boxes go on a desktop of several monitors.
+add_executable(box_placement_tests dialogs/win32/box_placement_test.cpp)
+target_link_libraries(box_placement_tests PRIVATE scanner_dialogs GTest::gtest_main)
+add_unit_tests(box_placement_tests)
+
+# The checks of the shipped program, against the program and one that
+# imports a DLL they do not allow.
+add_executable(imports_version windows/imports_version.cpp)
+target_link_libraries(imports_version PRIVATE version)
+add_test(NAME check_windows_program
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_windows_program_test.sh
+          ${PROJECT_SOURCE_DIR}/scripts/check_windows_program.sh
+          $<TARGET_FILE:halcyonix-scanner> $<TARGET_FILE:imports_version>)
+set_tests_properties(check_windows_program PROPERTIES LABELS unit TIMEOUT 60)
+
 # The installer test needs the installer: cpack first, in the build folder.
 # (CPACK_PACKAGE_FILE_NAME names the source package once CPack is included.)
 set(SCANNER_INSTALLER
@@ -35,7 +62,7 @@ function(add_wine_e2e_test module)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine/run.sh ${module})
   set_tests_properties(e2e.windows.${module} PROPERTIES
     LABELS e2e
-    ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>;EXIT_STATUS=$<TARGET_FILE:e2e_exit_status>;SCANNER_SILENCE_HINT_SECONDS=${SCANNER_SILENCE_HINT_SECONDS}"
+    ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>;EXIT_STATUS=$<TARGET_FILE:e2e_exit_status>;PLANTED_DLLS=$<TARGET_FILE:e2e_planted_uxtheme>,$<TARGET_FILE:e2e_planted_iphlpapi>;SCANNER_SILENCE_HINT_SECONDS=${SCANNER_SILENCE_HINT_SECONDS}"
     RESOURCE_LOCK sync_port
     SKIP_RETURN_CODE 77
     TIMEOUT 600)

@@ -51,9 +51,15 @@ HintMessage hintMessage(const Hint& hint) {
               "themselves. If you have not allowed it yet, run:",
               hint.packaged ? "sudo ufw allow halcyonix-scanner" : "sudo ufw allow 38733/udp"};
     case Cause::WindowsPublicNetwork:
-      return {"Windows Firewall blocks UDP port 38733 on public networks. If this is your own "
-              "network, set its network profile to \"Private network\" in Settings › Network & "
-              "internet; otherwise ask your administrator.",
+      return {"Windows Firewall blocks UDP port 38733 on public networks, and one of your "
+              "networks counts as public. If it is your own network, set its network profile to "
+              "\"Private network\" in Settings › Network & internet; otherwise ask your "
+              "administrator.",
+              ""};
+    case Cause::WindowsFirewallBlocksScanner:
+      return {"Windows Firewall has a rule that blocks Halcyonix Scanner (made when its first "
+              "question was answered No or cancelled). An administrator can remove it in Windows "
+              "Security › Firewall & network protection › Advanced settings › Inbound Rules.",
               ""};
     case Cause::WindowsFirewallBlocks:
       return {"Windows Firewall does not let in UDP port 38733 for Halcyonix Scanner. Install the "

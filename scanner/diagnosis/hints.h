@@ -15,7 +15,8 @@ enum class Cause {
   LocalNetworkDenied,   // macOS refused the scanner local network access
   FirewalldBlocks,      // firewalld runs and a zone of a connected interface lets nothing in on the sync port
   UfwOn,                // ufw is on; its rules are not readable without root
-  WindowsPublicNetwork, // Windows Firewall is on and the network counts as public
+  WindowsPublicNetwork, // Windows Firewall is on for a current network that counts as public, and keeps them out there
+  WindowsFirewallBlocksScanner, // Windows Firewall has an inbound block rule for the scanner
   WindowsFirewallBlocks,// Windows Firewall is on and lets nothing in for the scanner
   General,              // nothing specific found
 };

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "system/system_dll.h"
+
 namespace scanner {
 
 namespace {
@@ -30,13 +32,17 @@ Ipv4Address broadcastOf(const Ipv4Address& address, unsigned prefixLength) {
 }  // namespace
 
 Expected<std::vector<NetworkInterface>> ipv4Interfaces() {
+  // From System32's IP Helper, which is not a KnownDLL (system/system_dll.h).
+  static const auto getAdaptersAddresses =
+      systemFunction<decltype(::GetAdaptersAddresses)>(L"iphlpapi.dll", "GetAdaptersAddresses");
+  if (getAdaptersAddresses == nullptr) return Failure{"the IP Helper (iphlpapi.dll) is missing"};
   // The documented way: start with 15 KB and grow to what the call asks for.
   ULONG size = 15 * 1024;
   std::vector<unsigned char> buffer;
   ULONG result = ERROR_BUFFER_OVERFLOW;
   for (int attempt = 0; attempt < 3 && result == ERROR_BUFFER_OVERFLOW; ++attempt) {
     buffer.resize(size);
-    result = ::GetAdaptersAddresses(
+    result = getAdaptersAddresses(
         AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER,
         nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
   }

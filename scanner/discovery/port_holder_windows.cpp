@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "system/system_dll.h"
 #include "system/unique_handle.h"
 #include "system/wide_text.h"
 
@@ -49,14 +50,18 @@ std::optional<std::tuple<DWORD, DWORD, DWORD>> fileIdentity(const std::wstring& 
 std::uint64_t ownProcessId() { return ::GetCurrentProcessId(); }
 
 std::optional<PortHolder> udpPortHolder(std::uint16_t port) {
+  // From System32's IP Helper, which is not a KnownDLL (system/system_dll.h).
+  static const auto getExtendedUdpTable =
+      systemFunction<decltype(::GetExtendedUdpTable)>(L"iphlpapi.dll", "GetExtendedUdpTable");
+  if (getExtendedUdpTable == nullptr) return std::nullopt;
   std::vector<unsigned char> buffer;
   ULONG size = 0;
   DWORD result = ERROR_INSUFFICIENT_BUFFER;
   // The table may grow between the two calls: ask again with the new size.
   for (int attempt = 0; attempt < 4 && result == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
     buffer.resize(size);
-    result = ::GetExtendedUdpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, AF_INET,
-                                   UDP_TABLE_OWNER_PID, 0);
+    result = getExtendedUdpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, AF_INET,
+                                 UDP_TABLE_OWNER_PID, 0);
   }
   if (result != NO_ERROR || buffer.size() < sizeof(MIB_UDPTABLE_OWNER_PID)) return std::nullopt;
   const auto* table = reinterpret_cast<const MIB_UDPTABLE_OWNER_PID*>(buffer.data());

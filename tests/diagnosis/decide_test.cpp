@@ -28,8 +28,8 @@ TEST(Decide, TakesTheMostSpecificCauseAndPassesOverWhatCouldNotBeRead) {
   const FirewalldState blocksWithoutService{"public", {{"eth0", ""}}, {closedPublic}, false};
   const FirewalldState lets{"public", {{"eth0", ""}}, {openPublic}, true};
   const FirewalldState answeredNothing{};
-  const WindowsFirewallView windowsPublic{true, true, false, false};
-  const WindowsFirewallView windowsOff{false, false, false, false};
+  const WindowsFirewallView windowsPublic{kPublicProfile, kPublicProfile, false, {}};
+  const WindowsFirewallView windowsOff{kPublicProfile, 0, false, {}};
   const Hint notConnected{Cause::NotConnected};
   const Hint general{Cause::General};
   const Hint ufw{Cause::UfwOn};

@@ -8,15 +8,18 @@ namespace {
 constexpr Cause kEveryCause[] = {Cause::NotConnected,          Cause::LocalNetworkDenied,
                                  Cause::FirewalldBlocks,       Cause::UfwOn,
                                  Cause::WindowsPublicNetwork,  Cause::WindowsFirewallBlocks,
+                                 Cause::WindowsFirewallBlocksScanner,
                                  Cause::General};
 
 bool holds(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// Every hint is about the firewall or the network, and names the port.
+// Every hint is about the firewall or the network, and names the port; a
+// block rule of the firewall's for the program names the program instead.
 TEST(HintMessage, EveryHintNamesTheUdpPort) {
   for (const Cause cause : kEveryCause) {
+    if (cause == Cause::WindowsFirewallBlocksScanner) continue;
     EXPECT_TRUE(holds(hintMessage({cause}).text, "UDP port 38733")) << hintMessage({cause}).text;
   }
 }
@@ -70,6 +73,11 @@ TEST(HintMessage, NamesTheRemedyInTheText) {
       {Cause::FirewalldBlocks, "To let them in, run:"},
       {Cause::UfwOn, "If you have not allowed it yet, run:"},
       {Cause::WindowsPublicNetwork, "\"Private network\""},
+      {Cause::WindowsPublicNetwork, "one of your networks counts as public"},
+      {Cause::WindowsFirewallBlocksScanner,
+       "Windows Firewall has a rule that blocks Halcyonix Scanner (made when its first question "
+       "was answered No or cancelled). An administrator can remove it in Windows Security › "
+       "Firewall & network protection › Advanced settings › Inbound Rules."},
       {Cause::LocalNetworkDenied, "System Settings › Privacy & Security › Local Network"},
   };
   for (const auto& c : cases) {

@@ -4,26 +4,42 @@
 #include <vsstyle.h>
 #include <vssym32.h>
 
+#include "system/system_dll.h"
+
 namespace scanner::dialogs {
 
 namespace {
 
-struct ThemeCloser {
-  void operator()(HTHEME theme) const { ::CloseThemeData(theme); }
+// The theme's functions, from System32's uxtheme.dll (not a KnownDLL, so
+// never imported: see system/system_dll.h). OpenThemeDataForDpi exists from
+// Windows 10 version 1703 on; without it the styles come at the system's DPI.
+struct ThemeFunctions {
+  decltype(::IsAppThemed)* isAppThemed = systemFunction<decltype(::IsAppThemed)>(kDll, "IsAppThemed");
+  decltype(::OpenThemeData)* open = systemFunction<decltype(::OpenThemeData)>(kDll, "OpenThemeData");
+  HTHEME(WINAPI* openForDpi)(HWND, LPCWSTR, UINT) =
+      systemFunction<HTHEME WINAPI(HWND, LPCWSTR, UINT)>(kDll, "OpenThemeDataForDpi");
+  decltype(::GetThemeFont)* font = systemFunction<decltype(::GetThemeFont)>(kDll, "GetThemeFont");
+  decltype(::GetThemeColor)* colour = systemFunction<decltype(::GetThemeColor)>(kDll, "GetThemeColor");
+  decltype(::CloseThemeData)* close = systemFunction<decltype(::CloseThemeData)>(kDll, "CloseThemeData");
+
+  static constexpr const wchar_t* kDll = L"uxtheme.dll";
+
+  bool complete() const { return isAppThemed && open && font && colour && close; }
 };
 
-// The theme's text styles at `dpi` (OpenThemeDataForDpi, Windows 10 version
-// 1703 on; looked up, as the toolchain's import library lacks it), else at
-// the system's DPI.
+const ThemeFunctions& theme() {
+  static const ThemeFunctions functions;
+  return functions;
+}
+
+struct ThemeCloser {
+  void operator()(HTHEME styles) const { theme().close(styles); }
+};
+
+// The theme's text styles at `dpi`, else at the system's DPI.
 HTHEME openTextStyles(HWND box, UINT dpi) {
-  using OpenForDpi = HTHEME(WINAPI*)(HWND, LPCWSTR, UINT);
-  if (const HMODULE uxtheme = ::GetModuleHandleW(L"uxtheme.dll")) {
-    if (const auto open = reinterpret_cast<OpenForDpi>(
-            reinterpret_cast<void*>(::GetProcAddress(uxtheme, "OpenThemeDataForDpi")))) {
-      return open(box, L"TEXTSTYLE", dpi);
-    }
-  }
-  return ::OpenThemeData(box, L"TEXTSTYLE");
+  if (theme().openForDpi) return theme().openForDpi(box, L"TEXTSTYLE", dpi);
+  return theme().open(box, L"TEXTSTYLE");
 }
 
 }  // namespace
@@ -45,15 +61,15 @@ BoxFonts::BoxFonts(HWND box, UINT dpi) {
 
   // With visual styles the theme names the main instruction's font and
   // colour, at the DPI asked for (OpenThemeDataForDpi).
-  if (::IsAppThemed()) {
-    const std::unique_ptr<std::remove_pointer_t<HTHEME>, ThemeCloser> theme(
+  if (theme().complete() && theme().isAppThemed()) {
+    const std::unique_ptr<std::remove_pointer_t<HTHEME>, ThemeCloser> styles(
         openTextStyles(box, dpi));
     LOGFONTW themed{};
     COLORREF colour = 0;
-    if (theme && SUCCEEDED(::GetThemeFont(theme.get(), nullptr, TEXT_MAININSTRUCTION, 0, TMT_FONT,
-                                          &themed))) {
+    if (styles && SUCCEEDED(theme().font(styles.get(), nullptr, TEXT_MAININSTRUCTION, 0, TMT_FONT,
+                                         &themed))) {
       headline_.reset(::CreateFontIndirectW(&themed));
-      if (SUCCEEDED(::GetThemeColor(theme.get(), TEXT_MAININSTRUCTION, 0, TMT_TEXTCOLOR, &colour))) {
+      if (SUCCEEDED(theme().colour(styles.get(), TEXT_MAININSTRUCTION, 0, TMT_TEXTCOLOR, &colour))) {
         headlineColour_ = colour;
       }
     }

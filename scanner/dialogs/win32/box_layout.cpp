@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/win32/box_controls.h"
+#include "dialogs/win32/box_placement.h"
 
 namespace scanner::dialogs {
 
@@ -201,20 +202,6 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room) {
 
 int hintIconSize(UINT dpi) { return ::GetSystemMetricsForDpi(SM_CXSMICON, dpi); }
 
-void centreInWorkArea(HWND box) {
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  RECT frame{};
-  if (!::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
-      !::GetWindowRect(box, &frame)) {
-    return;
-  }
-  const RECT& area = monitor.rcWork;
-  const LONG width = frame.right - frame.left;
-  const LONG height = frame.bottom - frame.top;
-  ::SetWindowPos(box, nullptr, area.left + (area.right - area.left - width) / 2,
-                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void centreInWorkArea(HWND box) { centreOnItsMonitor(box); }
 
 }  // namespace scanner::dialogs

@@ -37,7 +37,8 @@ void layOutBox(HWND box, const BoxFonts& fonts, UINT dpi, TextRoom room);
 // The width of the hint's information icon at `dpi`: the system's small icon size.
 int hintIconSize(UINT dpi);
 
-// Moves `box` to the middle of its monitor's work area.
+// Moves `box` to the middle of the work area it belongs in: the first box's
+// monitor for a later box (dialogs/win32/box_placement.h).
 void centreInWorkArea(HWND box);
 
 }  // namespace scanner::dialogs

@@ -1,5 +1,6 @@
 #include "dialogs/win32/box_window.h"
 
+#include "dialogs/win32/box_placement.h"
 #include "system/failure.h"
 
 namespace scanner::dialogs {
@@ -75,6 +76,9 @@ INT_PTR CALLBACK BoxWindow::dialogProcedure(HWND box, UINT message, WPARAM wPara
 INT_PTR BoxWindow::handle(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      // Made at the desktop's origin: on its own monitor before it is laid
+      // out, at that monitor's DPI and in its room.
+      moveToItsMonitor(box);
       created(box);
       return FALSE;  // the box puts the focus where it wants it
     case WM_COMMAND:
@@ -109,6 +113,7 @@ INT_PTR BoxWindow::handle(HWND box, UINT message, WPARAM wParam, LPARAM lParam) 
       return reinterpret_cast<INT_PTR>(
           staticColours(box, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_DESTROY:
+      forgetBox(box);
       destroyed(box);
       return FALSE;
     default:

@@ -4,14 +4,23 @@
 
 #include <cstdio>
 
+#include "system/system_dll.h"
+
 namespace scanner::dialogs {
 
 std::optional<Failure> initCommonControls() {
   static const bool registered = [] {
+    // Loaded now rather than imported: the manifest's dependency sends the
+    // name to version 6 in the side-by-side store either way, but a DLL
+    // loaded before the program runs has its own dependencies (uxtheme.dll)
+    // looked for in the program's folder first; loaded from here, in
+    // System32 only (system/system_dll.h).
+    const auto init =
+        systemFunction<decltype(::InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
-    return ::InitCommonControlsEx(&controls) != FALSE;
+    return init != nullptr && init(&controls) != FALSE;
   }();
   if (!registered) return Failure{"cannot register the Common Controls' progress bar"};
   return std::nullopt;

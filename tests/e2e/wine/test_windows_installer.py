@@ -312,7 +312,7 @@ class Installer(unittest.TestCase):
         for name in 'halcyonix-scanner.exe', 'Uninstall.exe':
             with self.subTest(program=name):
                 verified = subprocess.run(
-                    ['osslsigncode', 'verify', '-CAfile', SIGNING_CA,
+                    ['osslsigncode', 'verify', '-CAfile', SIGNING_CA, '-TSA-CAfile', SIGNING_CA,
                      '-in', os.path.join(unix_path(DEFAULT_FOLDER), name)],
                     capture_output=True, text=True)
                 self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)

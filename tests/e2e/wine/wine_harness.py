@@ -60,6 +60,11 @@ _start_x_server()
 _start_wineserver()
 
 
+def windows_path(path):
+    """A Linux path as Wine's programs take it: on drive Z:, Wine's view of /."""
+    return 'Z:' + os.path.abspath(path).replace('/', '\\')
+
+
 def wine(*args, **kwargs):
     return subprocess.run([WINE] + list(args), stdin=subprocess.DEVNULL, **kwargs)
 
@@ -158,7 +163,7 @@ class Scanner:
     """The built .exe under Wine, with a recording stand-in for the URL opener:
     Wine hands an http URL to winebrowser, which runs xdg-open from PATH."""
 
-    def __init__(self, env=None, display=True):
+    def __init__(self, env=None, display=True, program=SCANNER):
         self.dir = tempfile.mkdtemp(prefix='scanner-wine-e2e-')
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
@@ -172,7 +177,7 @@ class Scanner:
         environment.update(env or {})
         self.stderr_path = os.path.join(self.dir, 'stderr')
         with open(self.stderr_path, 'wb') as err:
-            self.process = subprocess.Popen([WINE, SCANNER], env=environment,
+            self.process = subprocess.Popen([WINE, program], env=environment,
                                             stdin=subprocess.DEVNULL, stdout=err, stderr=err)
 
     def wait_for_box(self, has_label=None):
