@@ -383,7 +383,15 @@ class ProgressWindow : public Box {
   // Return and space reach Copy alone; Return presses it here, as the box
   // has no default button for the dialog manager to press.
   bool keyKeptAway(HWND box, const MSG& message) override {
-    if (keyKind(message.wParam, message.lParam) != YesGuardRule::Key::answer) return false;
+    const YesGuardRule::Key kind = keyKind(message.wParam, message.lParam);
+    // A letter typed without Alt or Control is typing, not an access key: the
+    // dialog manager would press the button it underlines ("c", Cancel), as
+    // it does where the focused control takes no characters.
+    if (kind == YesGuardRule::Key::other) {
+      return (message.message == WM_KEYDOWN || message.message == WM_KEYUP) &&
+             ::GetKeyState(VK_CONTROL) >= 0;
+    }
+    if (kind != YesGuardRule::Key::answer) return false;
     if (::GetFocus() != ::GetDlgItem(box, kCopyId)) return true;
     if (message.wParam == VK_RETURN && message.message == WM_KEYDOWN) command(box, kCopyId);
     return message.wParam == VK_RETURN;

@@ -45,6 +45,17 @@ def windows_process_of(scanner):
     raise AssertionError('no process runs %s' % exe.decode())
 
 
+def ensure_link():
+    """The namespace's veth pair as run.sh made it, both ends up, back if a
+    test took it away. Nothing is sent through it."""
+    if subprocess.run(['ip', 'link', 'show', 'hxnet0'], capture_output=True).returncode == 0:
+        return
+    subprocess.run(['ip', 'link', 'add', 'hxnet0', 'type', 'veth', 'peer', 'name', 'hxnet0p'], check=True)
+    subprocess.run(['ip', 'addr', 'add', '10.213.0.1/24', 'broadcast', '+', 'dev', 'hxnet0'], check=True)
+    for end in ('hxnet0', 'hxnet0p'):
+        subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
+
+
 class ScanFlow(ScannerTest):
 
     def test_broadcast_leads_to_the_question_and_return_visits_the_instance(self):
@@ -263,6 +274,20 @@ class ScanFlow(ScannerTest):
                 self.assert_ended_quietly(scanner)
 
 
+class ProgressKeys(ScannerTest):
+
+    def test_letters_typed_into_the_progress_box_keep_scanning_and_alt_c_cancels(self):
+        scanner = self.start()
+        progress = scanner.wait_for_progress()
+        # "c" and "o" underline Cancel and Copy; typed without Alt they are typing.
+        for key in ('x', 'c', 'o'):
+            progress.press(key)
+        time.sleep(0.4)  # as long as a cancelled scan would take to end
+        self.assertIsNone(scanner.process.poll(), 'a letter typed into the progress box ended the scan')
+        progress.press('alt+c')
+        self.assert_ended_quietly(scanner)
+
+
 class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, ScannerTest)):
     """The scan flow's scenarios shared by every backend (scenarios.py)."""
 
@@ -316,17 +341,18 @@ class SilenceHint(ScannerTest):
         question.click('No')
         self.assert_ended_quietly(scanner)
 
-    @unittest.skipUnless(only_loopback() and os.geteuid() == 0, 'needs a network namespace of its own')
+    @unittest.skipUnless(os.environ.get('E2E_OWN_NETWORK') == '1' and os.geteuid() == 0,
+                         'needs a network namespace of its own')
     def test_the_hint_changes_once_connected_and_the_box_and_cancel_hold_still(self):
+        # The namespace's link (run.sh's) goes: only loopback is up, as on a
+        # machine without a network, until the link comes back.
+        subprocess.run(['ip', 'link', 'del', 'hxnet0'], check=True)
+        self.addCleanup(ensure_link)
+        self.assertTrue(only_loopback())
         scanner = self.start()
         progress = self.wait_for_hint(scanner, time.monotonic())
         placed = progress.rect, cancel_rect(progress)
-        # A veth pair of the namespace, both ends up; nothing is sent through it.
-        subprocess.run(['ip', 'link', 'add', 'hxnet0', 'type', 'veth', 'peer', 'name', 'hxnet0p'], check=True)
-        self.addCleanup(subprocess.run, ['ip', 'link', 'del', 'hxnet0'])
-        subprocess.run(['ip', 'addr', 'add', '10.213.0.1/24', 'broadcast', '+', 'dev', 'hxnet0'], check=True)
-        for end in ('hxnet0', 'hxnet0p'):
-            subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
+        ensure_link()
 
         def changed():
             box = scanner.wait_for_progress()
