@@ -470,17 +470,12 @@ function run(argv) {
   panel.contentView.addSubview(bar);
   panel.contentView.addSubview(hint);
   panel.contentView.addSubview(cancel);
-  ObjC.registerSubclass({
-    name: 'ScannerProgressDelegate',
-    protocols: ['NSWindowDelegate'],
-    methods: {'windowWillClose:': function (notification) {
-      $.NSApplication.sharedApplication.terminate($());
-    }}
-  });
-  // A window does not keep its delegate: this variable does, for as long as
-  // the panel runs.
-  var delegate = $.ScannerProgressDelegate.alloc.init;
-  panel.delegate = delegate;
+  // Closing the panel ends the helper. The notification centre keeps the
+  // block for as long as the helper runs; no class of our own is needed.
+  $.NSNotificationCenter.defaultCenter.addObserverForNameObjectQueueUsingBlock(
+      $.NSWindowWillCloseNotification, panel, $(), function (notification) {
+        app.terminate($());
+      });
   // Lines arrive only once the run loop runs, when all of this exists.
   function showHint(text) {
     hint.stringValue = text;

@@ -257,10 +257,10 @@ TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndEndsByItselfWhenCancelle
     const auto shown = waitForEvent("shown");
     ASSERT_TRUE(shown.has_value());
     // Above other windows, shown while another application is active, and
-    // its delegate (which ends it when closed) kept by the script.
+    // its closing (which ends it) observed.
     EXPECT_TRUE((*shown)["floating"].flag());
     EXPECT_FALSE((*shown)["hidesOnDeactivate"].flag());
-    EXPECT_TRUE((*shown)["delegateKept"].flag());
+    EXPECT_TRUE((*shown)["closeObserved"].flag());
     EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms))
         << "it never ends on its own";
     std::ofstream(log() + ".cancel") << how;

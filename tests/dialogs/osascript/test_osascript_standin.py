@@ -320,7 +320,7 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual(events[-1]['event'], 'terminated', events)
                 shown = events[0]
                 self.assertEqual((shown['floating'], shown['hidesOnDeactivate'],
-                                  shown['delegateKept']), (True, False, True))
+                                  shown['closeObserved']), (True, False, True))
 
     def test_return_typed_into_the_progress_panel_does_not_cancel_the_scan(self):
         with tempfile.TemporaryDirectory() as d:
@@ -465,6 +465,20 @@ class BrokenScriptsFail(unittest.TestCase):
         script = changed('question', "if (app.respondsToSelector('activate')) app.activate;",
                          'app.activate;')
         self.assert_fails('question', script, 'activate', OSASCRIPT_ANSWER='ok', OSASCRIPT_MACOS='13')
+
+    def test_a_subclass_method_only_in_the_documented_form(self):
+        # {types, implementation} is what the release notes show; a bare
+        # function is not, and the panel needs no subclass at all.
+        self.assertNotIn('registerSubclass', SCRIPTS['progress'])
+        at = '  panel.center;'
+        subclass = ("  ObjC.registerSubclass({name: 'Closer', protocols: ['NSWindowDelegate'], "
+                    "methods: {'windowWillClose:': %s}});\n")
+        bare = changed('progress', at, subclass % 'function (n) {}' + at)
+        self.assert_fails('progress', bare, 'bare function')
+        documented = changed('progress', at, subclass % "{types: ['void', ['id']], "
+                             "implementation: function (n) {}}" + at)
+        run = Run(documented, ARGS['progress'], wait=2).finish()
+        self.assertEqual(run.out, 'shown\n', run.err)
 
 
 if __name__ == '__main__':
