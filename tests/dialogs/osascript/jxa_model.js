@@ -28,6 +28,14 @@
 //                        exits with status 3, the alert unanswered
 //   OSASCRIPT_INACTIVE   the user works in another application: the helper's
 //                        requests to become the active one are not granted
+//   OSASCRIPT_ACTIVATION from macOS 14, how the system answers `activate`:
+//                        "declined" (the default: a request that is granted
+//                        only if the active application yielded, and nobody
+//                        yields to a helper) or "granted" (it did yield)
+//   OSASCRIPT_OLD_CALL   from macOS 14, what activateIgnoringOtherApps(true)
+//                        does: "ignored" (the default: its parameter is
+//                        ignored, so it is a request like `activate`) or
+//                        "activates" (it still activates, as seen on a Mac)
 //   OSASCRIPT_POINTER    "yes": the pointer is where the question's "Yes"
 //                        appears (else off the alert)
 //   OSASCRIPT_FULL_KEYBOARD_ACCESS  the system's keyboard navigation is on:
@@ -503,6 +511,16 @@ const app = makeObject('NSApplication', {
   active: false, policy: 0, unavailable: macosVersion >= 14 ? [] : ['activate']});
 const appState = model(app).state;
 let activationCalls = [];
+function yielded() {
+  const how = env.OSASCRIPT_ACTIVATION || 'declined';
+  if (!['declined', 'granted'].includes(how)) fail('OSASCRIPT_ACTIVATION: ' + how);
+  return how === 'granted';
+}
+function oldCallActivates() {
+  const how = env.OSASCRIPT_OLD_CALL || 'ignored';
+  if (!['ignored', 'activates'].includes(how)) fail('OSASCRIPT_OLD_CALL: ' + how);
+  return how === 'activates';
+}
 defineClass('NSApplication', {
   superclass: 'NSObject',
   classMethods: {sharedApplication: {args: 0, body: () => app}},
@@ -512,17 +530,22 @@ defineClass('NSApplication', {
       self.state.policy = policy;
       return true;
     }},
+    // From macOS 14 `activate` is a request, granted only if the active
+    // application yielded; activateIgnoringOtherApps(true) activates
+    // regardless before 14, and from 14 its parameter is ignored.
     activate: {args: 0, body: (self) => {
       if (self.state.unavailable.includes('activate')) {
         fail('NSApplication has no method "activate" before macOS 14');
       }
       activationCalls.push('activate');
-      if (!env.OSASCRIPT_INACTIVE) self.state.active = true;
+      if (yielded() && !env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     activateIgnoringOtherApps: {args: 1, body: (self, proxy, flag) => {
       activationCalls.push('activateIgnoringOtherApps');
-      // Since macOS 14 it is deprecated and no longer steals the focus.
-      if (macosVersion < 14 && flag === true && !env.OSASCRIPT_INACTIVE) self.state.active = true;
+      if (typeof flag !== 'boolean') fail('activateIgnoringOtherApps: takes a boolean');
+      if (env.OSASCRIPT_INACTIVE) return;
+      const grants = macosVersion < 14 ? flag : yielded() || oldCallActivates();
+      if (grants) self.state.active = true;
     }},
     run: {args: 0, body: () => runPanels()},
     terminate: {args: 1, body: () => { record({event: 'terminated'}); process.exit(0); }},

@@ -75,9 +75,12 @@ class OsascriptDialogs : public testing::Test {
     for (const char* setting :
          {"OSASCRIPT_ANSWER", "OSASCRIPT_HANG_ERRORS", "OSASCRIPT_PROGRESS", "OSASCRIPT_SHOW_DELAY",
           "OSASCRIPT_KEYS", "OSASCRIPT_IGNORE_TERM", "OSASCRIPT_DEAF", "OSASCRIPT_PLAYED_OUT",
-          "OSASCRIPT_INACTIVE", "OSASCRIPT_FULL_KEYBOARD_ACCESS"}) {
+          "OSASCRIPT_INACTIVE", "OSASCRIPT_FULL_KEYBOARD_ACCESS", "OSASCRIPT_OLD_CALL"}) {
       ::unsetenv(setting);
     }
+    // The helpers' requests to become active are granted here; the model's
+    // own tests play them declined.
+    ::setenv("OSASCRIPT_ACTIVATION", "granted", 1);
   }
   void TearDown() override {
     endAll();
