@@ -445,8 +445,10 @@ inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
 // scanner gives.
 var kMeasureHint = 'Halcyonix Scanner may not use the local network, so announcements on UDP ' +
     'port 38733 cannot reach it. Turn it on in System Settings \u203a Privacy & Security \u203a ' +
-    'Local Network \u203a Halcyonix Scanner. sudo firewall-cmd --permanent --zone=public ' +
-    '--add-service=halcyonix-scanner && sudo firewall-cmd --reload';
+    'Local Network next to Halcyonix Scanner, or next to the app you started it from (for ' +
+    'example your terminal). A VPN on this Mac can block the local network too. ' +
+    'sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner && ' +
+    'sudo firewall-cmd --reload';
 function run(argv) {
   endWithTheScanner(showHint);
   var app = comeForward();
