@@ -6,8 +6,13 @@ Hint decide(const Findings& findings) {
   if (findings.interfaces && !connectedToANetwork(findings.interfaces.value())) {
     return {Cause::NotConnected};
   }
-  if (findings.localNetworkRefused && findings.localNetworkRefused.value()) {
-    return {Cause::LocalNetworkDenied};
+  if (findings.localNetwork && findings.localNetwork.value() == LocalNetworkAccess::Undetermined) {
+    return {Cause::LocalNetworkAsking};
+  }
+  if (findings.localNetwork && findings.localNetwork.value() == LocalNetworkAccess::Refused) {
+    Hint hint{Cause::LocalNetworkDenied};
+    hint.privacySetting = !findings.macosMajor || findings.macosMajor.value() >= 15;
+    return hint;
   }
   // Which zones count depends on the interfaces: without them firewalld is passed over too.
   if (findings.interfaces && findings.firewalld && findings.firewalld.value()) {

@@ -9,9 +9,10 @@
 
 namespace scanner {
 
-// Whatever the platform needs done once, right after the sync socket is
-// bound, for the diagnosis to see what is wrong (macOS: the local network
-// probe that brings up the system's request).
+// Whatever the platform needs done once, once the progress box shows (so
+// that a request of the system's comes after it, on top), for the diagnosis
+// to see what is wrong (macOS: the first local network probe, which brings
+// up the system's request).
 void prepareDiagnosis();
 
 // The certain causes alone (isCertain), from cheap local reads that never

@@ -1,37 +1,58 @@
 #include "diagnosis/diagnose.h"
 
-#include <atomic>
+#include <sys/utsname.h>
+
+#include <mutex>
 
 #include "diagnosis/decide.h"
 #include "diagnosis/interfaces.h"
 #include "diagnosis/local_network.h"
+#include "diagnosis/local_network_access.h"
+#include "diagnosis/macos_version.h"
 
 namespace scanner {
 
 namespace {
 
-// Whether macOS refused the last probe. Only a refused probe is made again:
-// it never leaves the machine, and it tells when the user has granted access.
-std::atomic<bool> refusedSoFar{false};
+// What the probes have told so far; the schedule's looks come from one
+// thread, the first from main's.
+std::mutex watchLock;
+LocalNetworkWatch watch;
 
-// The interfaces and, where a probe was refused, whether it still is.
+Expected<int> macosMajor() {
+  utsname system{};
+  if (::uname(&system) != 0) return Failure{"uname failed"};
+  return macosMajorFromDarwin(system.release);
+}
+
+// Probes when the watch says it is due (refused or still asked for, or the
+// network changed before any probe got through), and tells the access as
+// it stands now. A refused probe never leaves the machine.
+LocalNetworkAccess localNetworkNow(const std::vector<NetworkInterface>& interfaces,
+                                   const Expected<int>& macos) {
+  const std::lock_guard<std::mutex> hold(watchLock);
+  auto broadcasts = probedBroadcasts(interfaces);
+  if (probeNow(watch, broadcasts)) {
+    // Unknown, the version counts as one with the privacy question.
+    watch = afterProbe(watch, std::move(broadcasts), probeLocalNetwork(interfaces, systemProbeSender()),
+                       macos ? macos.value() : 15, LocalNetworkWatch::Clock::now());
+  }
+  return watch.access;
+}
+
 Findings look() {
   Findings findings;
   findings.interfaces = ipv4Interfaces();
-  if (findings.interfaces && refusedSoFar) {
-    refusedSoFar = localNetworkRefused(findings.interfaces.value(), systemProbeSender());
+  findings.macosMajor = macosMajor();
+  if (findings.interfaces) {
+    findings.localNetwork = localNetworkNow(findings.interfaces.value(), findings.macosMajor);
   }
-  findings.localNetworkRefused = refusedSoFar.load();
   return findings;
 }
 
 }  // namespace
 
-void prepareDiagnosis() {
-  if (const auto interfaces = ipv4Interfaces()) {
-    refusedSoFar = localNetworkRefused(interfaces.value(), systemProbeSender());
-  }
-}
+void prepareDiagnosis() { (void)look(); }
 
 Hint diagnoseCertain() { return decide(look()); }
 

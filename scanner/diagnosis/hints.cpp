@@ -33,7 +33,8 @@ std::string firewalldCommand(const Hint& hint) {
 }  // namespace
 
 bool isCertain(Cause cause) {
-  return cause == Cause::NotConnected || cause == Cause::LocalNetworkDenied;
+  return cause == Cause::NotConnected || cause == Cause::LocalNetworkAsking ||
+         cause == Cause::LocalNetworkDenied;
 }
 
 HintMessage hintMessage(const Hint& hint) {
@@ -65,10 +66,24 @@ HintMessage hintMessage(const Hint& hint) {
       return {"Windows Firewall does not let in UDP port 38733 for Halcyonix Scanner. Install the "
               "scanner to add its firewall rule, or ask your administrator to allow it.",
               ""};
+    case Cause::LocalNetworkAsking:
+      return {"Announcements on UDP port 38733 cannot reach Halcyonix Scanner yet. When macOS "
+              "asks, click Allow; if you refused before, turn it on in System Settings › Privacy "
+              "& Security › Local Network.",
+              ""};
     case Cause::LocalNetworkDenied:
+      // Before macOS 15 there is no such setting: the refusal is a VPN or a
+      // network filter; from 15 it is either.
+      if (!hint.privacySetting) {
+        return {"A VPN or network filter on this Mac blocks the local network, so announcements "
+                "on UDP port 38733 cannot reach Halcyonix Scanner. Let it allow local traffic, "
+                "or turn it off.",
+                ""};
+      }
       return {"Halcyonix Scanner may not use the local network, so announcements on UDP port "
               "38733 cannot reach it. Turn it on in System Settings › Privacy & Security › Local "
-              "Network › Halcyonix Scanner.",
+              "Network next to Halcyonix Scanner, or next to the app you started it from (for "
+              "example your terminal). A VPN on this Mac can block the local network too.",
               ""};
     case Cause::General:
       break;

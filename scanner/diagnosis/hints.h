@@ -12,7 +12,8 @@ namespace scanner {
 // The likely reasons, most specific first.
 enum class Cause {
   NotConnected,         // no IPv4 interface but loopback is up
-  LocalNetworkDenied,   // macOS refused the scanner local network access
+  LocalNetworkAsking,   // macOS refused a probe while it may still be asking the user (15 and later)
+  LocalNetworkDenied,   // macOS refuses the scanner local network access
   FirewalldBlocks,      // firewalld runs and a zone of a connected interface lets nothing in on the sync port
   UfwOn,                // ufw is on; its rules are not readable without root
   WindowsPublicNetwork, // Windows Firewall is on for a current network that counts as public, and keeps them out there
@@ -34,6 +35,7 @@ struct Hint {
   Cause cause = Cause::General;
   std::vector<std::string> zones;  // firewalld: the zones that block, in the order found
   bool packaged = true;            // firewalld's service or ufw's profile of the scanner is installed
+  bool privacySetting = true;      // macOS has the Local Network privacy setting (15 and later)
 
   friend bool operator==(const Hint&, const Hint&) = default;
 };

@@ -4,13 +4,14 @@
 
 namespace scanner {
 
-bool localNetworkRefused(const std::vector<NetworkInterface>& interfaces, const ProbeSender& send) {
-  bool refused = false;
-  for (const auto& interface : interfaces) {
-    if (!interface.up || interface.loopback || !interface.broadcast) continue;
-    if (send(*interface.broadcast) == EHOSTUNREACH) refused = true;
+ProbeOutcome probeLocalNetwork(const std::vector<NetworkInterface>& interfaces, const ProbeSender& send) {
+  ProbeOutcome outcome;
+  for (const auto& address : probedBroadcasts(interfaces)) {
+    const int error = send(address);
+    if (error == EHOSTUNREACH) outcome.refused = true;
+    if (error == 0) outcome.reachedBroadcast = true;
   }
-  return refused;
+  return outcome;
 }
 
 }  // namespace scanner

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnosis/interfaces.h"
+#include "diagnosis/local_network_access.h"
 
 namespace scanner {
 
@@ -20,8 +21,8 @@ using ProbeSender = std::function<int(const Ipv4Address& address)>;
 
 // Sends a probe to the broadcast address of every interface that is up and
 // can broadcast, and says whether any send was refused for lack of local
-// network access.
-bool localNetworkRefused(const std::vector<NetworkInterface>& interfaces, const ProbeSender& send);
+// network access and whether any went out.
+ProbeOutcome probeLocalNetwork(const std::vector<NetworkInterface>& interfaces, const ProbeSender& send);
 
 // The system's sender: a socket of its own, opened and closed for the probes.
 ProbeSender systemProbeSender();

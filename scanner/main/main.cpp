@@ -73,13 +73,14 @@ std::optional<Failure> startListener(const SyncSocket& socket, Handover& handove
 RunEnd scan(SyncSocket& socket, Handover& handover) {
   // Lives until the process ends, as the threads that use it do.
   static std::atomic<bool> heard{false};
-  prepareDiagnosis();
   if (auto failure = startListener(socket, handover, heard)) {
     return {"cannot start the listener: " + failure->text};
   }
 
   auto progress = dialogs::showProgress("Scanning for Halcyonix...");
   if (!progress) return {progress.failure().text};
+  // After the box, so that a request the system shows comes last, on top.
+  prepareDiagnosis();
   // Without its thread the scan goes on as before, only without a hint.
   (void)watchSilence(progress.value(), heard);
 

@@ -33,6 +33,8 @@ TEST(Decide, TakesTheMostSpecificCauseAndPassesOverWhatCouldNotBeRead) {
   const Hint notConnected{Cause::NotConnected};
   const Hint general{Cause::General};
   const Hint ufw{Cause::UfwOn};
+  Hint vpnOrFilter{Cause::LocalNetworkDenied};
+  vpnOrFilter.privacySetting = false;
   struct Case {
     const char* name;
     Findings findings;
@@ -42,14 +44,27 @@ TEST(Decide, TakesTheMostSpecificCauseAndPassesOverWhatCouldNotBeRead) {
       {"nothing read", {}, general},
       {"only loopback", {.interfaces = loopbackOnly}, notConnected},
       {"only loopback, before everything else",
-       {loopbackOnly, true, std::optional{blocks}, true, true, windowsPublic}, notConnected},
+       {loopbackOnly, LocalNetworkAccess::Refused, std::optional{blocks}, true, true, windowsPublic},
+       notConnected},
       {"connected, nothing else read", {.interfaces = connected}, general},
       {"interfaces unreadable: passed over", {.interfaces = kUnreadable, .ufwEnabled = true}, ufw},
-      {"local network refused", {.interfaces = connected, .localNetworkRefused = true},
+      {"local network refused", {.interfaces = connected, .localNetwork = LocalNetworkAccess::Refused},
        {Cause::LocalNetworkDenied}},
       {"local network refused, before firewalld",
-       {connected, true, std::optional{blocks}}, {Cause::LocalNetworkDenied}},
-      {"local network granted", {.interfaces = connected, .localNetworkRefused = false}, general},
+       {connected, LocalNetworkAccess::Refused, std::optional{blocks}}, {Cause::LocalNetworkDenied}},
+      {"local network still asked for",
+       {.interfaces = connected, .localNetwork = LocalNetworkAccess::Undetermined},
+       {Cause::LocalNetworkAsking}},
+      {"local network refused on macOS 15",
+       {.interfaces = connected, .localNetwork = LocalNetworkAccess::Refused, .macosMajor = 15},
+       {Cause::LocalNetworkDenied}},
+      {"local network refused on macOS 14: a VPN or filter",
+       {.interfaces = connected, .localNetwork = LocalNetworkAccess::Refused, .macosMajor = 14},
+       vpnOrFilter},
+      {"local network reached", {.interfaces = connected, .localNetwork = LocalNetworkAccess::Reached},
+       general},
+      {"local network not probed yet",
+       {.interfaces = connected, .localNetwork = LocalNetworkAccess::Unknown}, general},
       {"firewalld blocks", {.interfaces = connected, .firewalld = std::optional{blocks}},
        {Cause::FirewalldBlocks, {"public"}, true}},
       {"firewalld blocks and lacks the service",

@@ -5,7 +5,8 @@
 namespace scanner {
 namespace {
 
-constexpr Cause kEveryCause[] = {Cause::NotConnected,          Cause::LocalNetworkDenied,
+constexpr Cause kEveryCause[] = {Cause::NotConnected,          Cause::LocalNetworkAsking,
+                                 Cause::LocalNetworkDenied,
                                  Cause::FirewalldBlocks,       Cause::UfwOn,
                                  Cause::WindowsPublicNetwork,  Cause::WindowsFirewallBlocks,
                                  Cause::WindowsFirewallBlocksScanner,
@@ -82,6 +83,37 @@ TEST(HintMessage, NamesTheRemedyInTheText) {
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(holds(hintMessage({c.cause}).text, c.remedy)) << hintMessage({c.cause}).text;
+  }
+}
+
+// Asking is not refusing; the privacy setting is named only where macOS has
+// it (15 and later), with the VPN as the other cause; before 15 the refusal
+// is a VPN or network filter.
+TEST(HintMessage, LocalNetworkAsWhatMacosDoes) {
+  Hint older{Cause::LocalNetworkDenied};
+  older.privacySetting = false;
+  struct Case {
+    Hint hint;
+    std::vector<const char*> says;
+    std::vector<const char*> never;
+  };
+  const Case cases[] = {
+      {{Cause::LocalNetworkAsking},
+       {"When macOS asks, click Allow; if you refused before, turn it on in System Settings › "
+        "Privacy & Security › Local Network"},
+       {"may not"}},
+      {{Cause::LocalNetworkDenied},
+       {"may not use the local network", "Local Network next to Halcyonix Scanner, or next to the "
+        "app you started it from (for example your terminal)", "VPN"},
+       {}},
+      {older, {"A VPN or network filter on this Mac blocks the local network"},
+       {"System Settings", "System Preferences", "Privacy"}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = hintMessage(c.hint).text;
+    for (const char* part : c.says) EXPECT_TRUE(holds(text, part)) << text;
+    for (const char* part : c.never) EXPECT_FALSE(holds(text, part)) << text;
+    EXPECT_TRUE(isCertain(c.hint.cause));
   }
 }
 

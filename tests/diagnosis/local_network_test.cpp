@@ -33,21 +33,23 @@ TEST(LocalNetworkRefused, SendsToEachBroadcastAddressAndTakesNoRouteAsRefusal) {
     const char* name;
     std::map<std::uint8_t, int> errors;  // by the first byte of the address sent to
     bool refused;
+    bool reached;
   };
   const Case cases[] = {
-      {"every send goes out", {}, false},
-      {"no route to host on one interface", {{10, EHOSTUNREACH}}, true},
-      {"no route to host on every interface", {{192, EHOSTUNREACH}, {10, EHOSTUNREACH}}, true},
-      {"other errors", {{192, ENETUNREACH}, {10, EACCES}}, false},
+      {"every send goes out", {}, false, true},
+      {"no route to host on one interface", {{10, EHOSTUNREACH}}, true, true},
+      {"no route to host on every interface", {{192, EHOSTUNREACH}, {10, EHOSTUNREACH}}, true, false},
+      {"other errors", {{192, ENETUNREACH}, {10, EACCES}}, false, false},
   };
   for (const auto& c : cases) {
     std::vector<Ipv4Address> sentTo;
-    const bool refused = localNetworkRefused(interfaces, [&](const Ipv4Address& address) {
+    const ProbeOutcome outcome = probeLocalNetwork(interfaces, [&](const Ipv4Address& address) {
       sentTo.push_back(address);
       const auto error = c.errors.find(address.bytes[0]);
       return error == c.errors.end() ? 0 : error->second;
     });
-    EXPECT_EQ(refused, c.refused) << c.name;
+    EXPECT_EQ(outcome.refused, c.refused) << c.name;
+    EXPECT_EQ(outcome.reachedBroadcast, c.reached) << c.name;
     // Only the broadcast addresses of interfaces that are up, not loopback;
     // the sender is given addresses only: the port is always the discard port.
     EXPECT_EQ(sentTo, (std::vector<Ipv4Address>{wiredBroadcast, wifiBroadcast})) << c.name;

@@ -49,8 +49,10 @@ class OsascriptTest(unittest.TestCase):
         shutil.copy(os.path.join(HERE, 'opener_standin.py'), os.path.join(bin_dir, 'xdg-open'))
         self.log = os.path.join(self.dir, 'calls.jsonl')
         self.opener_record = os.path.join(self.dir, 'opener.json')
+        # The helpers' requests to become active are granted unless a test
+        # plays them declined.
         self.env = {'PATH': bin_dir, 'OSASCRIPT_LOG': self.log,
-                    'OPENER_RECORD': self.opener_record}
+                    'OPENER_RECORD': self.opener_record, 'OSASCRIPT_ACTIVATION': 'granted'}
         self.runs = 0
 
     def start(self, program=None, **env):
@@ -133,6 +135,7 @@ class Driver:
     ERROR = {'Return': {}}
     PROGRESS = {'click Cancel': 'button', 'Escape': 'escape', 'close': 'close'}
     OPENERS = {True, False, 'fails'}
+    ACTIVATION = 'granted'
 
     def __init__(self, test):
         self.test = test
@@ -140,7 +143,7 @@ class Driver:
         self.box = None
 
     def start(self, scenario):
-        env = {}
+        env = {'OSASCRIPT_ACTIVATION': self.ACTIVATION}
         if scenario.error is not None:
             env.update(self.ERROR[scenario.error_answer])
         if scenario.asked is not None:
@@ -194,6 +197,28 @@ class Driver:
 class ScanFlowScenarios(scenarios.table(Driver, scenarios.SCAN_FLOW, OsascriptTest,
                                         reading=False)):
     """The scan flow's scenarios shared by every backend (scenarios.py)."""
+
+
+class DeclinedDriver(Driver):
+    """The same user on a macOS that declines the helpers' requests to become
+    active (14 and later, unless the active application yields): each alert
+    is on screen but not key, and the user's first click on it makes it key.
+    A click on "No" answers at once; the keys played for a question serve an
+    error box that follows it too."""
+
+    ACTIVATION = 'declined'
+    ready = GUARD + 0.5  # the hold over, counted from the click at 0.1
+    QUESTION = {
+        'Return': {'OSASCRIPT_KEYS': 'click-elsewhere@0.1,return@%g' % ready},
+        'Escape': {'OSASCRIPT_KEYS': 'click-elsewhere@0.1,escape@0.3,return@0.5'},
+        'click Yes': {'OSASCRIPT_KEYS': 'click-elsewhere@0.1,click@%g' % ready},
+        'click No': {'OSASCRIPT_KEYS': 'click-no@0.1,click-elsewhere@0.2,return@0.4'}}
+    ERROR = {'Return': {'OSASCRIPT_KEYS': 'click-elsewhere@0.1,return@0.3'}}
+
+
+class ScanFlowScenariosDeclined(scenarios.table(DeclinedDriver, scenarios.SCAN_FLOW,
+                                                OsascriptTest, reading=False)):
+    """The scan flow's scenarios with activation declined."""
 
 
 class FailureScenarios(scenarios.table(Driver, scenarios.FAILURES, OsascriptTest)):

@@ -1,7 +1,11 @@
 #include "main/silence_hint.h"
 
+#include "diagnosis/decide.h"
+#include "diagnosis/local_network_access.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -113,6 +117,47 @@ TEST(FollowSilence, GuessesAgainEveryDelay) {
   };
   run(machine);
   EXPECT_EQ(guesses, (std::vector<long>{20'000, 40'000, 60'000}));
+}
+
+// macOS 15 asks the user when the first probe goes out, and refuses probes
+// until the user answers: the line asks first, says "refused" only after a
+// minute of refusals, and goes at the first probe that gets through.
+TEST(FollowSilence, LocalNetworkAskedForIsNotRefusedAndGoesOnceAllowed) {
+  for (const long allowedAt : {1'500L, 30'000L, 90'000L}) {
+    SCOPED_TRACE(allowedAt);
+    LocalNetworkWatch watch;
+    const std::vector<Ipv4Address> broadcasts{Ipv4Address{{192, 168, 1, 255}}};
+    Machine machine;
+    machine.heardAt = 120'000;
+    // Each look probes when due, with a sender refused until the user allows.
+    machine.certain = [&](long ms) {
+      if (probeNow(watch, broadcasts)) {
+        const ProbeOutcome outcome = ms < allowedAt ? ProbeOutcome{true, false} : ProbeOutcome{false, true};
+        watch = afterProbe(watch, broadcasts, outcome, 15, Clock::time_point{} + milliseconds(ms));
+      }
+      Findings findings;
+      findings.localNetwork = watch.access;
+      findings.macosMajor = 15;
+      return decide(findings).cause;
+    };
+    const auto shown = run(machine);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), (Shown{0, Cause::LocalNetworkAsking}));
+    for (const auto& line : shown) {
+      const bool refused = line.cause == Cause::LocalNetworkDenied;
+      EXPECT_EQ(refused, allowedAt > 60'000 && line.at >= 60'000 && line.at < allowedAt) << line.at;
+      if (line.at >= allowedAt) {
+        EXPECT_NE(line.cause, Cause::LocalNetworkAsking) << line.at;
+        EXPECT_NE(line.cause, Cause::LocalNetworkDenied) << line.at;
+      }
+    }
+    // Gone within one check of the success.
+    const auto gone = std::find_if(shown.begin(), shown.end(), [&](const Shown& line) {
+      return line.at >= allowedAt && !line.cause;
+    });
+    ASSERT_NE(gone, shown.end());
+    EXPECT_LT(gone->at, allowedAt + 2'000);
+  }
 }
 
 }  // namespace

@@ -23,11 +23,16 @@ inline constexpr const char* kShownLine = "shown";
 // - comeForward() makes the helper an application without a Dock icon and
 //   asks to make it the active one, so that its box gets the keyboard:
 //   `activate` where it exists (macOS 14 on), then on every version
-//   `activateIgnoringOtherApps:` with true. From macOS 14 `activate` is a
-//   request that the active application may decline, and a helper that the
-//   user did not start is often declined; the older call, deprecated but
-//   still documented to activate regardless, follows it. Only a wish: no box
-//   depends on its being granted.
+//   `activateIgnoringOtherApps:` with true. From macOS 14 `activate` is only
+//   a request: the system grants it when the active application has yielded
+//   to the helper, and nobody yields to a helper that a windowless program
+//   started, so it is usually declined. The older call activates regardless
+//   before macOS 14; from 14 it is deprecated and Apple says its
+//   ignoringOtherApps parameter is ignored. Only a wish: no box depends on
+//   its being granted. Declined, a box is still on screen above ordinary
+//   windows, and the user's first click on it makes it key.
+// - onEverySpace(window) keeps a box on every Space and beside a full-screen
+//   application, so that it never opens on a Space the user cannot see.
 // - useIcon() puts the picture at `path` (the bundle's icon), if there is
 //   one, on an alert instead of the helper's own.
 #define SCANNER_HELPER_PRELUDE                                                          \
@@ -67,7 +72,11 @@ inline constexpr const char* kShownLine = "shown";
   "  app.activateIgnoringOtherApps(true);\n"                                            \
   "  return app;\n"                                                                     \
   "}\n"                                                                                 \
-  "function useIcon(alert, path) {\n"                                                   \
+  "function onEverySpace(window) {\n"                                                  \
+  "  window.collectionBehavior = $.NSWindowCollectionBehaviorCanJoinAllSpaces |\n"     \
+  "      $.NSWindowCollectionBehaviorFullScreenAuxiliary;\n"                           \
+  "}\n"                                                                                \
+  "function useIcon(alert, path) {\n"                                                  \
   "  if (path === '') return;\n"                                                        \
   "  var icon = $.NSImage.alloc.initWithContentsOfFile(path);\n"                        \
   "  if (!icon.isNil()) alert.icon = icon;\n"                                           \
@@ -83,6 +92,7 @@ function run(argv) {
   alert.alertStyle = $.NSAlertStyleCritical;
   alert.messageText = argv[0];
   useIcon(alert, argv[1]);
+  onEverySpace(alert.window);
   alert.runModal;
 })";
 
@@ -414,6 +424,7 @@ function run(argv) {
   fitName(alert, argv[1], argv[2], argv[3]);
   alert.layout;
   guardOk(alert, ok, cancel, guardDelay(argv[7]), argv[8], argv[9], prompt);
+  onEverySpace(alert.window);
   // 1000: NSAlertFirstButtonReturn, the first button added.
   if (alert.runModal === 1000) return argv[4];
   var cancelled = new Error('User canceled.');
@@ -434,8 +445,10 @@ inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
 // scanner gives.
 var kMeasureHint = 'Halcyonix Scanner may not use the local network, so announcements on UDP ' +
     'port 38733 cannot reach it. Turn it on in System Settings \u203a Privacy & Security \u203a ' +
-    'Local Network \u203a Halcyonix Scanner. sudo firewall-cmd --permanent --zone=public ' +
-    '--add-service=halcyonix-scanner && sudo firewall-cmd --reload';
+    'Local Network next to Halcyonix Scanner, or next to the app you started it from (for ' +
+    'example your terminal). A VPN on this Mac can block the local network too. ' +
+    'sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner && ' +
+    'sudo firewall-cmd --reload';
 function run(argv) {
   endWithTheScanner(showHint);
   var app = comeForward();
@@ -454,8 +467,7 @@ function run(argv) {
   // on every Space, so that Cancel is always in reach.
   panel.hidesOnDeactivate = false;
   panel.floatingPanel = true;
-  panel.collectionBehavior = $.NSWindowCollectionBehaviorCanJoinAllSpaces |
-      $.NSWindowCollectionBehaviorFullScreenAuxiliary;
+  onEverySpace(panel);
   panel.title = argv[0];
   var label = $.NSTextField.labelWithString(argv[0]);
   label.frame = $.NSMakeRect(20, 88 + room, 340, 20);
@@ -470,17 +482,12 @@ function run(argv) {
   panel.contentView.addSubview(bar);
   panel.contentView.addSubview(hint);
   panel.contentView.addSubview(cancel);
-  ObjC.registerSubclass({
-    name: 'ScannerProgressDelegate',
-    protocols: ['NSWindowDelegate'],
-    methods: {'windowWillClose:': function (notification) {
-      $.NSApplication.sharedApplication.terminate($());
-    }}
-  });
-  // A window does not keep its delegate: this variable does, for as long as
-  // the panel runs.
-  var delegate = $.ScannerProgressDelegate.alloc.init;
-  panel.delegate = delegate;
+  // Closing the panel ends the helper. The notification centre keeps the
+  // block for as long as the helper runs; no class of our own is needed.
+  $.NSNotificationCenter.defaultCenter.addObserverForNameObjectQueueUsingBlock(
+      $.NSWindowWillCloseNotification, panel, $(), function (notification) {
+        app.terminate($());
+      });
   // Lines arrive only once the run loop runs, when all of this exists.
   function showHint(text) {
     hint.stringValue = text;

@@ -28,6 +28,14 @@
 //                        exits with status 3, the alert unanswered
 //   OSASCRIPT_INACTIVE   the user works in another application: the helper's
 //                        requests to become the active one are not granted
+//   OSASCRIPT_ACTIVATION from macOS 14, how the system answers `activate`:
+//                        "declined" (the default: a request that is granted
+//                        only if the active application yielded, and nobody
+//                        yields to a helper) or "granted" (it did yield)
+//   OSASCRIPT_OLD_CALL   from macOS 14, what activateIgnoringOtherApps(true)
+//                        does: "ignored" (the default: its parameter is
+//                        ignored, so it is a request like `activate`) or
+//                        "activates" (it still activates, as seen on a Mac)
 //   OSASCRIPT_POINTER    "yes": the pointer is where the question's "Yes"
 //                        appears (else off the alert)
 //   OSASCRIPT_FULL_KEYBOARD_ACCESS  the system's keyboard navigation is on:
@@ -49,7 +57,6 @@
 'use strict';
 
 const fs = require('fs');
-const inspector = require('inspector');
 const vm = require('vm');
 
 const env = process.env;
@@ -92,6 +99,11 @@ const timers = [];     // {fireAt, block, modes, timer}
 let inputWatch = null; // the modes a background read of standard input was asked in
 let inputFd = null;
 let inputEnded = false;
+
+// Whether a block observes the notification `name` of `object` in particular.
+function observes(name, object) {
+  return observers.some((o) => o.name === name && o.object === object);
+}
 
 function post(name, object, userInfo) {
   for (const o of observers.slice()) {
@@ -499,6 +511,16 @@ const app = makeObject('NSApplication', {
   active: false, policy: 0, unavailable: macosVersion >= 14 ? [] : ['activate']});
 const appState = model(app).state;
 let activationCalls = [];
+function yielded() {
+  const how = env.OSASCRIPT_ACTIVATION || 'declined';
+  if (!['declined', 'granted'].includes(how)) fail('OSASCRIPT_ACTIVATION: ' + how);
+  return how === 'granted';
+}
+function oldCallActivates() {
+  const how = env.OSASCRIPT_OLD_CALL || 'ignored';
+  if (!['ignored', 'activates'].includes(how)) fail('OSASCRIPT_OLD_CALL: ' + how);
+  return how === 'activates';
+}
 defineClass('NSApplication', {
   superclass: 'NSObject',
   classMethods: {sharedApplication: {args: 0, body: () => app}},
@@ -508,17 +530,22 @@ defineClass('NSApplication', {
       self.state.policy = policy;
       return true;
     }},
+    // From macOS 14 `activate` is a request, granted only if the active
+    // application yielded; activateIgnoringOtherApps(true) activates
+    // regardless before 14, and from 14 its parameter is ignored.
     activate: {args: 0, body: (self) => {
       if (self.state.unavailable.includes('activate')) {
         fail('NSApplication has no method "activate" before macOS 14');
       }
       activationCalls.push('activate');
-      if (!env.OSASCRIPT_INACTIVE) self.state.active = true;
+      if (yielded() && !env.OSASCRIPT_INACTIVE) self.state.active = true;
     }},
     activateIgnoringOtherApps: {args: 1, body: (self, proxy, flag) => {
       activationCalls.push('activateIgnoringOtherApps');
-      // Since macOS 14 it is deprecated and no longer steals the focus.
-      if (macosVersion < 14 && flag === true && !env.OSASCRIPT_INACTIVE) self.state.active = true;
+      if (typeof flag !== 'boolean') fail('activateIgnoringOtherApps: takes a boolean');
+      if (env.OSASCRIPT_INACTIVE) return;
+      const grants = macosVersion < 14 ? flag : yielded() || oldCallActivates();
+      if (grants) self.state.active = true;
     }},
     run: {args: 0, body: () => runPanels()},
     terminate: {args: 1, body: () => { record({event: 'terminated'}); process.exit(0); }},
@@ -629,12 +656,6 @@ defineClass('NSWindow', {
   superclass: 'NSObject',
   properties: {
     title: {settable: true}, hidesOnDeactivate: {settable: true},
-    // A window does not keep its delegate (AppKit's delegate is weak): it
-    // is held here only as the class's methods and the object's mark.
-    delegate: {settable: true, set: (self, value) => {
-      const delegate = model(value);
-      self.state.delegate = delegate ? {methods: delegate.state.methods} : undefined;
-    }},
     collectionBehavior: {settable: true},
     frame: {get: (self) => self.state.frame},
     contentView: {get: (self) => self.state.contentView},
@@ -691,7 +712,7 @@ defineClass('NSWindow', {
               hidesOnDeactivate: self.state.hidesOnDeactivate,
               activation: activationCalls, policy: appState.policy,
               subviews: self.state.contentView.__model.state.subviews.map((v) => v.__model.className),
-              delegateKept: self.state.delegate !== undefined && delegateAlive()});
+              closeObserved: observes('NSWindowWillCloseNotification', proxy)});
     }},
   },
 });
@@ -709,14 +730,10 @@ function runPanels() {
       const buttons = state.contentView.__model.state.subviews
           .filter((v) => v.__model.className === 'NSButton');
       if (how === 'close') {
-        const delegate = state.delegate;
-        record({event: 'close', closable: (state.mask & 2) !== 0, delegateKept: delegateAlive()});
+        record({event: 'close', closable: (state.mask & 2) !== 0,
+                closeObserved: observes('NSWindowWillCloseNotification', panel)});
         if ((state.mask & 2) === 0) continue;
-        // A delegate that nothing in the script keeps is gone by now.
-        if (delegate && delegateAlive()) {
-          const method = delegate.methods['windowWillClose:'];
-          if (method) method(makeObject('NSNotification', {name: 'NSWindowWillCloseNotification'}));
-        }
+        post('NSWindowWillCloseNotification', panel);
         continue;
       }
       // A key goes to the button whose key equivalent it is, if any.
@@ -1022,7 +1039,8 @@ function runAlert(self, proxy) {
                                               enabled: b.enabled})),
           icon: self.state.icon ? self.state.icon.__model.state.path : null,
           height, visibleHeight: visible, activation: activationCalls, policy: appState.policy,
-          active: appState.active});
+          active: appState.active, collectionBehavior: windowState.collectionBehavior === undefined ? null
+                                                    : windowState.collectionBehavior});
 
   let response = null;
   const at = () => clock() - shownAt;
@@ -1192,46 +1210,6 @@ function runAlert(self, proxy) {
   return response;
 }
 
-// ---- what the script keeps ---------------------------------------------------------
-
-// Each object of a class the script registered holds one mark, and nothing
-// but the object holds it: a mark that is still alive after a garbage
-// collection is an object that the script still keeps.
-class ScriptObjectMark {}
-globalThis.scriptObjectMarkPrototype = ScriptObjectMark.prototype;
-let inspectorSession = null;
-
-// Runs `method` of the inspector's protocol on this very thread, which
-// answers before the call returns.
-function inspect(method, params) {
-  if (inspectorSession === null) {
-    inspectorSession = new inspector.Session();
-    inspectorSession.connect();
-  }
-  let answer = null;
-  let failure = null;
-  inspectorSession.post(method, params, (error, result) => {
-    failure = error;
-    answer = result;
-  });
-  if (failure || answer === null) fail('the inspector could not ' + method + ': ' + failure);
-  return answer;
-}
-
-// Whether an object of a registered class is alive; the inspector collects
-// the garbage before it looks.
-function delegateAlive() {
-  const group = 'scriptObjectMarks';
-  const prototype = inspect('Runtime.evaluate', {expression: 'scriptObjectMarkPrototype',
-                                                 objectGroup: group}).result.objectId;
-  const found = inspect('Runtime.queryObjects', {prototypeObjectId: prototype, objectGroup: group});
-  const count = inspect('Runtime.callFunctionOn', {
-    functionDeclaration: 'function () { return this.length; }', objectId: found.objects.objectId,
-    returnByValue: true}).result.value;
-  inspect('Runtime.releaseObjectGroup', {objectGroup: group});
-  return count > 0;
-}
-
 // ---- the bridge's globals ---------------------------------------------------------
 
 const imported = new Set();
@@ -1256,6 +1234,7 @@ const constants = {
   NSAccessibilityPriorityLow: 10, NSAccessibilityPriorityMedium: 50, NSAccessibilityPriorityHigh: 90,
   NSWindowDidBecomeKeyNotification: 'NSWindowDidBecomeKeyNotification',
   NSWindowDidResignKeyNotification: 'NSWindowDidResignKeyNotification',
+  NSWindowWillCloseNotification: 'NSWindowWillCloseNotification',
   NSEventTypeLeftMouseDown: kLeftMouseDown, NSEventTypeKeyDown: kKeyDown, NSEventTypeKeyUp: kKeyUp,
   NSEventMaskLeftMouseDown: 1 << kLeftMouseDown, NSEventMaskKeyDown: 1 << kKeyDown,
   NSEventMaskKeyUp: 1 << kKeyUp,
@@ -1340,22 +1319,31 @@ const ObjC = {
     imported.add(name);
     if (name !== 'stdlib') imported.add('Cocoa');
   },
+  // The form the JavaScript for Automation release notes give: each method
+  // an object with its Objective-C types, [return, [arguments]], and its
+  // implementation. A bare function is nowhere documented, so it fails here.
   registerSubclass(subclass) {
     if (!subclass || typeof subclass.name !== 'string' || typeof subclass.methods !== 'object') {
       fail('registerSubclass needs a name and methods');
     }
-    for (const [selector, body] of Object.entries(subclass.methods)) {
-      if (typeof body !== 'function') fail(selector + ' is no function');
-      if (selector === 'windowWillClose:' && body.length !== 1) {
-        fail('windowWillClose: takes one argument');
+    for (const [selector, method] of Object.entries(subclass.methods)) {
+      if (typeof method === 'function') {
+        fail(selector + ' is a bare function, not {types, implementation}');
+      }
+      const types = method && method.types;
+      if (!Array.isArray(types) || types.length !== 2 || typeof types[0] !== 'string' ||
+          !Array.isArray(types[1]) || typeof method.implementation !== 'function') {
+        fail(selector + ' needs {types: [return, [arguments]], implementation}');
+      }
+      const colons = (selector.match(/:/g) || []).length;
+      if (types[1].length !== colons || method.implementation.length !== colons) {
+        fail(selector + ' takes ' + colons + ' arguments');
       }
     }
     defineClass(subclass.name, {superclass: 'NSObject'});
-    const alloc = () => makeObject(subclass.name, {allocated: true, methods: subclass.methods,
-                                                   mark: new ScriptObjectMark()});
     registered[subclass.name] = new Proxy({}, {
       get(target, key) {
-        if (key === 'alloc') return alloc();
+        if (key === 'alloc') return makeObject(subclass.name, {methods: subclass.methods});
         fail(subclass.name + ' has no class method "' + String(key) + '"');
       },
     });

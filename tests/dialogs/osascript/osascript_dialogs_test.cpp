@@ -75,9 +75,12 @@ class OsascriptDialogs : public testing::Test {
     for (const char* setting :
          {"OSASCRIPT_ANSWER", "OSASCRIPT_HANG_ERRORS", "OSASCRIPT_PROGRESS", "OSASCRIPT_SHOW_DELAY",
           "OSASCRIPT_KEYS", "OSASCRIPT_IGNORE_TERM", "OSASCRIPT_DEAF", "OSASCRIPT_PLAYED_OUT",
-          "OSASCRIPT_INACTIVE", "OSASCRIPT_FULL_KEYBOARD_ACCESS"}) {
+          "OSASCRIPT_INACTIVE", "OSASCRIPT_FULL_KEYBOARD_ACCESS", "OSASCRIPT_OLD_CALL"}) {
       ::unsetenv(setting);
     }
+    // The helpers' requests to become active are granted here; the model's
+    // own tests play them declined.
+    ::setenv("OSASCRIPT_ACTIVATION", "granted", 1);
   }
   void TearDown() override {
     endAll();
@@ -257,10 +260,10 @@ TEST_F(OsascriptDialogs, TheProgressPanelStaysInReachAndEndsByItselfWhenCancelle
     const auto shown = waitForEvent("shown");
     ASSERT_TRUE(shown.has_value());
     // Above other windows, shown while another application is active, and
-    // its delegate (which ends it when closed) kept by the script.
+    // its closing (which ends it) observed.
     EXPECT_TRUE((*shown)["floating"].flag());
     EXPECT_FALSE((*shown)["hidesOnDeactivate"].flag());
-    EXPECT_TRUE((*shown)["delegateKept"].flag());
+    EXPECT_TRUE((*shown)["closeObserved"].flag());
     EXPECT_FALSE(readableWithin(static_cast<int>(box->endEvent().native), 200ms))
         << "it never ends on its own";
     std::ofstream(log() + ".cancel") << how;

@@ -41,7 +41,9 @@ class Run:
         self.dir = tempfile.mkdtemp(prefix='standin-test-')
         self.log = os.path.join(self.dir, 'calls.jsonl')
         self.wait = wait
-        full_env = {'PATH': '/nonexistent', 'OSASCRIPT_LOG': self.log}
+        # Activation granted unless a test says otherwise.
+        full_env = {'PATH': '/nonexistent', 'OSASCRIPT_LOG': self.log,
+                    'OSASCRIPT_ACTIVATION': 'granted'}
         full_env.update(env)
         self.process = subprocess.Popen([STANDIN, '-l', 'JavaScript', '-e', script] + args,
                                         env=full_env, stdin=subprocess.PIPE,
@@ -276,6 +278,44 @@ class TheBackendsScripts(unittest.TestCase):
                                    OSASCRIPT_MACOS=version)
                     self.assertEqual(run.event('shown')[0]['activation'], calls, run.err)
 
+    def test_activation_is_granted_only_as_each_macos_decides(self):
+        # Before 14 the old call activates regardless; from 14 `activate` is
+        # granted only if the active application yielded, and the old call's
+        # flag is ignored, unless a Mac shows it still activating.
+        cases = [('13', 'declined', 'ignored', True), ('14', 'declined', 'ignored', False),
+                 ('15', 'granted', 'ignored', True), ('15', 'declined', 'activates', True),
+                 ('26', 'declined', 'ignored', False)]
+        runs = [Run(SCRIPTS['question'], QUESTION_ARGS, OSASCRIPT_KEYS='click-no@0.1',
+                    OSASCRIPT_MACOS=v, OSASCRIPT_ACTIVATION=a, OSASCRIPT_OLD_CALL=o)
+                for v, a, o, _ in cases]
+        for (version, activation, old, active), run in zip(cases, runs):
+            run.finish()
+            with self.subTest(version=version, activation=activation, old=old):
+                self.assertEqual(run.event('shown')[0]['active'], active, run.err)
+
+    def test_a_question_declined_activation_answers_after_a_click_made_it_key(self):
+        # Declined, the alert is on screen but not key: a click on No answers
+        # at once; after a click on the alert, Escape, Return and Yes work;
+        # keys before it go elsewhere.
+        ready = 1.0  # the guard (500 ms) over, from the click at 0.1
+        cases = [('click-no@0.1', 'No'), ('return@0.1,escape@0.2', None),
+                 ('click-elsewhere@0.1,escape@0.3', 'No'),
+                 ('click-elsewhere@0.1,return@%g' % ready, 'Yes'),
+                 ('click@0.1,click@%g' % ready, 'Yes')]
+        runs = [played(keys, OSASCRIPT_ACTIVATION='declined') for keys, _ in cases]
+        for (keys, answer), run in zip(cases, runs):
+            run.finish()
+            with self.subTest(keys=keys):
+                shown = run.event('shown')[0]
+                self.assertFalse(shown['active'])
+                self.assertEqual(shown['collectionBehavior'], 1 | 256, 'on every Space')
+                self.assertEqual([a['button'] for a in run.event('answered')],
+                                 [answer] if answer else [], run.err)
+
+    def test_every_box_joins_all_spaces_and_full_screen_apps(self):
+        run = run_once(SCRIPTS['error'], ARGS['error'])
+        self.assertEqual(run.event('shown')[0]['collectionBehavior'], 1 | 256)
+
     def test_a_long_name_is_cut_to_fit_the_screen_with_its_tail_intact(self):
         tail = "' at 10.0.0.7. Would you like to visit it now?"
         cases = [
@@ -320,7 +360,7 @@ class TheBackendsScripts(unittest.TestCase):
                 self.assertEqual(events[-1]['event'], 'terminated', events)
                 shown = events[0]
                 self.assertEqual((shown['floating'], shown['hidesOnDeactivate'],
-                                  shown['delegateKept']), (True, False, True))
+                                  shown['closeObserved']), (True, False, True))
 
     def test_return_typed_into_the_progress_panel_does_not_cancel_the_scan(self):
         with tempfile.TemporaryDirectory() as d:
@@ -465,6 +505,20 @@ class BrokenScriptsFail(unittest.TestCase):
         script = changed('question', "if (app.respondsToSelector('activate')) app.activate;",
                          'app.activate;')
         self.assert_fails('question', script, 'activate', OSASCRIPT_ANSWER='ok', OSASCRIPT_MACOS='13')
+
+    def test_a_subclass_method_only_in_the_documented_form(self):
+        # {types, implementation} is what the release notes show; a bare
+        # function is not, and the panel needs no subclass at all.
+        self.assertNotIn('registerSubclass', SCRIPTS['progress'])
+        at = '  panel.center;'
+        subclass = ("  ObjC.registerSubclass({name: 'Closer', protocols: ['NSWindowDelegate'], "
+                    "methods: {'windowWillClose:': %s}});\n")
+        bare = changed('progress', at, subclass % 'function (n) {}' + at)
+        self.assert_fails('progress', bare, 'bare function')
+        documented = changed('progress', at, subclass % "{types: ['void', ['id']], "
+                             "implementation: function (n) {}}" + at)
+        run = Run(documented, ARGS['progress'], wait=2).finish()
+        self.assertEqual(run.out, 'shown\n', run.err)
 
 
 if __name__ == '__main__':
