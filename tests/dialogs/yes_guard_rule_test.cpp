@@ -49,9 +49,9 @@ Key kindOf(const std::string& name) {
 }
 
 int codeOf(const std::string& name) {
-  int code = 0;
+  unsigned code = 0;
   for (const char c : name) code = code * 131 + static_cast<unsigned char>(c);
-  return code;
+  return static_cast<int>(code % 1000003);
 }
 
 const char* nameOf(Shown shown) {
