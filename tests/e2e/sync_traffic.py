@@ -151,3 +151,21 @@ def only_loopback():
 
 # How the progress box's hint begins when no network is connected.
 NOT_CONNECTED_HINT = 'This computer is not connected to a network'
+
+
+# The link run.sh gives each end-to-end namespace, so that it counts as connected.
+NAMESPACE_LINK = 'hxnet0'
+
+
+def add_link(name, address):
+    """A veth pair of the namespace, both ends up, `name` with `address`. Nothing is sent through it."""
+    subprocess.run(['ip', 'link', 'add', name, 'type', 'veth', 'peer', 'name', name + 'p'], check=True)
+    subprocess.run(['ip', 'addr', 'add', address + '/24', 'broadcast', '+', 'dev', name], check=True)
+    for end in (name, name + 'p'):
+        subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
+
+
+def ensure_link():
+    """The namespace's link as run.sh made it, back if a test took it away."""
+    if subprocess.run(['ip', 'link', 'show', NAMESPACE_LINK], capture_output=True).returncode != 0:
+        add_link(NAMESPACE_LINK, '10.213.0.1')

@@ -15,7 +15,7 @@ import unittest
 import pyatspi
 
 from harness import ScannerTest, send_datagram, wait_until
-from sync_traffic import PATIENCE
+from sync_traffic import NAMESPACE_LINK, PATIENCE, add_link, ensure_link
 
 DELAY = float(os.environ.get('SCANNER_SILENCE_HINT_SECONDS', '20'))
 # How long one look may take at the most.
@@ -23,7 +23,7 @@ LOOK_DEADLINE = 5.0
 HERE = os.path.dirname(os.path.abspath(__file__))
 OWN_NETWORK = os.environ.get('E2E_OWN_NETWORK') == '1'
 # The interface run.sh gives the namespace, so that it counts as connected.
-DUMMY = 'hxnet0'
+DUMMY = NAMESPACE_LINK
 
 NOT_CONNECTED = ('This computer is not connected to a network, so no announcement on UDP port '
                  '38733 can reach it. Connect it to the network the Halcyonix instance is on.')
@@ -79,20 +79,6 @@ def clipboard_text():
          'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gdk, Gtk; '
          'print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or "", end="")'],
         capture_output=True, text=True, timeout=PATIENCE).stdout
-
-
-def add_link(name, address):
-    """A veth pair of the namespace, both ends up, `name` with `address`. Nothing is sent through it."""
-    subprocess.run(['ip', 'link', 'add', name, 'type', 'veth', 'peer', 'name', name + 'p'], check=True)
-    subprocess.run(['ip', 'addr', 'add', address + '/24', 'broadcast', '+', 'dev', name], check=True)
-    for end in (name, name + 'p'):
-        subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
-
-
-def ensure_link():
-    """The namespace's interface, back if a test took it away."""
-    if subprocess.run(['ip', 'link', 'show', DUMMY], capture_output=True).returncode != 0:
-        add_link(DUMMY, '10.213.0.1')
 
 
 class SilenceHint(ScannerTest):

@@ -9,7 +9,7 @@ import unittest
 from wine_harness import (PATIENCE, WINDOW_TITLE, Driver, ScannerTest, port_is_free,
                           send_datagram, start_helper, wait_until)
 import scenarios  # found through the path wine_harness sets
-from sync_traffic import NOT_CONNECTED_HINT, only_loopback
+from sync_traffic import NOT_CONNECTED_HINT, ensure_link, only_loopback
 
 QUESTION_END = '. Would you like to visit it now?'
 TYPED_AHEAD_PROMPT = 'Click Yes or press Alt+Y to open the page.'
@@ -43,17 +43,6 @@ def windows_process_of(scanner):
         except OSError:
             continue
     raise AssertionError('no process runs %s' % exe.decode())
-
-
-def ensure_link():
-    """The namespace's veth pair as run.sh made it, both ends up, back if a
-    test took it away. Nothing is sent through it."""
-    if subprocess.run(['ip', 'link', 'show', 'hxnet0'], capture_output=True).returncode == 0:
-        return
-    subprocess.run(['ip', 'link', 'add', 'hxnet0', 'type', 'veth', 'peer', 'name', 'hxnet0p'], check=True)
-    subprocess.run(['ip', 'addr', 'add', '10.213.0.1/24', 'broadcast', '+', 'dev', 'hxnet0'], check=True)
-    for end in ('hxnet0', 'hxnet0p'):
-        subprocess.run(['ip', 'link', 'set', end, 'up'], check=True)
 
 
 class ScanFlow(ScannerTest):
