@@ -7,20 +7,41 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
-
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
-echo "== build and run every test"
+# section TITLE: ends the section under way with its time, and starts the
+# next (none when TITLE is empty, with the whole run's time instead).
+section_title=
+section_started=$SECONDS
+section() {
+  if [ -n "$section_title" ]; then
+    echo "-- $section_title: $((SECONDS - section_started)) s"
+  fi
+  section_title=$1
+  section_started=$SECONDS
+  if [ -n "$1" ]; then echo "== $1"; else echo "-- all tests: $SECONDS s"; fi
+}
+
+# timed COMMAND...: runs it and says how long it took.
+timed() {
+  local started=$SECONDS
+  "$@"
+  echo "   ($1 $2 $3 ...: $((SECONDS - started)) s)"
+}
+
+section "what the build and tests need, installed where missing"
+bash scripts/deps.sh
+
+section "build and run every test"
 # The test builds shorten the silence before the progress box shows a hint,
 # and write GLib's and GTK's warnings out, where the tests see them.
 cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-cmake --build build -j"$jobs"
+timed cmake --build build -j"$jobs"
 # The unit tests side by side; the end-to-end modules one at a time (they
 # hold the sync port and time the boxes).
-ctest --test-dir build --output-on-failure -L unit -j"$jobs"
-ctest --test-dir build --output-on-failure -L e2e
+timed ctest --test-dir build --output-on-failure -L unit -j"$jobs"
+timed ctest --test-dir build --output-on-failure -L e2e
 # The README's recipe for the Debian package, under a umask that lets only
 # its owner read what it makes: the package's folders are readable all the same.
 (cd build && umask 0077 && cpack -G DEB >/dev/null)
@@ -30,18 +51,18 @@ if dpkg-deb --contents build/halcyonix-scanner_*.deb | grep -v '^drwxr-xr-x' | g
 fi
 rm -f build/halcyonix-scanner_*.deb
 
-echo "== the macOS dialog backend (osascript), built here and run against a stand-in"
+section "the macOS dialog backend (osascript), built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
 # end-to-end tests wait for it (they read the delay from the build).
 cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript \
   -DSCANNER_SILENCE_HINT_SECONDS=3
-cmake --build build-osascript -j"$jobs"
-ctest --test-dir build-osascript --output-on-failure -L e2e
-echo "== the macOS app bundle, laid out here around that build, and its checks"
-cmake --build build-osascript -j"$jobs" --target macos_bundle
-ctest --test-dir build-osascript --output-on-failure -L bundle
+timed cmake --build build-osascript -j"$jobs"
+timed ctest --test-dir build-osascript --output-on-failure -L e2e
+section "the macOS app bundle, laid out here around that build, and its checks"
+timed cmake --build build-osascript -j"$jobs" --target macos_bundle
+timed ctest --test-dir build-osascript --output-on-failure -L bundle
 
-echo "== the release, twice: from two clones, with other umasks and time zones, the same bytes"
+section "the release, twice: from two clones, with other umasks and time zones, the same bytes"
 # Each clone holds the last commit, which is what a release is built from;
 # the second lies in a folder whose path holds a space. Both are signed with
 # throwaway keys made for this run (tests/release_keys.sh): a certificate
@@ -57,7 +78,6 @@ echo "== the release, twice: from two clones, with other umasks and time zones, 
 # Then the release's packages: lintian and rpmlint, and the program installed
 # from the RPM into a scratch root and run end to end from there; the .deb's
 # own checks follow.
-release_started=$SECONDS
 releases=$(mktemp -d)
 keys=$releases/keys
 tests/release_keys.sh "$keys"
@@ -134,9 +154,8 @@ rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
 rpm --force-debian --root "$releases/rpm-root" --nodeps --install "$dist"/halcyonix-scanner-*.rpm
 SCANNER_BIN="$releases/rpm-root/usr/bin/halcyonix-scanner" PYTHONWARNINGS=ignore::DeprecationWarning \
   tests/e2e/run.sh test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance
-echo "the release section took $((SECONDS - release_started)) s"
 
-echo "== the Debian package of the release: check it, and run the installed program end to end"
+section "the Debian package of the release: check it, and run the installed program end to end"
 deb=$(ls "$dist"/halcyonix-scanner_*.deb)
 dpkg-deb --field "$deb" Package Version Depends
 if [ "${CI:-}" = true ]; then
@@ -174,12 +193,11 @@ for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_r
 done
 rm -rf "$releases"
 
-echo "== the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
-windows_started=$SECONDS
+section "the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
 # The hint after 3 s, as in the osascript build.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DSCANNER_SILENCE_HINT_SECONDS=3
-cmake --build build-windows -j"$jobs"
+timed cmake --build build-windows -j"$jobs"
 # The installer of this build, for the installer test; the shipped program
 # and its zip were checked with the release above.
 rm -f build-windows/halcyonix-scanner-*-win64.*
@@ -200,21 +218,20 @@ SCANNER_SIGNED_INSTALLER=$(ls "$signed_installer"/halcyonix-scanner-*-win64.exe)
   SCANNER_SIGNING_CA=$signed_installer/ca.pem \
   ctest --test-dir build-windows --output-on-failure -L e2e
 rm -rf "$signed_installer"
-echo "the Windows section took $((SECONDS - windows_started)) s"
 
-echo "== fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
+section "fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
 CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
-cmake --build build-fuzz -j"$jobs"
+timed cmake --build build-fuzz -j"$jobs"
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
 
-echo "== the benchmark, once, as a smoke test (its figures are not judged here)"
+section "the benchmark, once, as a smoke test (its figures are not judged here)"
 bash scripts/bench.sh --runs 1
 
-echo "== unit tests and the program end to end under ThreadSanitizer"
+section "unit tests and the program end to end under ThreadSanitizer"
 # The end-to-end modules that walk every way a run ends (cancel, answers,
 # errors, a lost display, a window manager's focus rules), and the silence
 # hint's thread beside the scan. The desktop
@@ -222,22 +239,22 @@ echo "== unit tests and the program end to end under ThreadSanitizer"
 # out of the reports, never the program's own code.
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
   -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-cmake --build build-tsan -j"$jobs"
+timed cmake --build build-tsan -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit -j"$jobs"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -L e2e \
   -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint'
 
-echo "== unit and end-to-end tests under AddressSanitizer and UBSan"
+section "unit and end-to-end tests under AddressSanitizer and UBSan"
 # End to end, the modules that feed the program outside input (datagrams,
 # names of every length and script, broken networks) or end it while boxes
 # and their guards are live; the window managers' and display servers'
 # variants run the same code again.
 cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
   -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-cmake --build build-asan -j"$jobs"
+timed cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -L e2e \
+timed ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"
+timed ctest --test-dir build-asan --output-on-failure -L e2e \
   -R 'e2e\.(test_scan_flow|test_failures|test_network|test_display_loss|test_accessible_names|test_subnet|test_question_fit|test_yes_guard)$'
-
+section ""

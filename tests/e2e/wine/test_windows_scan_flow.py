@@ -20,31 +20,6 @@ IDOK, IDCANCEL = 1, 2  # the dialog IDs of winuser.h
 HINT_DELAY = float(os.environ['SCANNER_SILENCE_HINT_SECONDS'])
 
 
-def windows_process_of(scanner):
-    """The Unix process that runs the scanner's .exe: Wine's loader started
-    as `scanner.process`, or one of its descendants."""
-    def descendants(pid):
-        found = [pid]
-        for entry in os.listdir('/proc'):
-            try:
-                with open('/proc/%s/stat' % entry) as f:
-                    parent = int(f.read().rsplit(')', 1)[1].split()[1])
-            except (OSError, ValueError, IndexError):
-                continue
-            if parent == pid:
-                found += descendants(int(entry))
-        return found
-    exe = os.path.basename(os.environ['SCANNER_EXE']).encode()
-    for pid in descendants(scanner.process.pid):
-        try:
-            with open('/proc/%d/cmdline' % pid, 'rb') as f:
-                if exe in f.read():
-                    return pid
-        except OSError:
-            continue
-    raise AssertionError('no process runs %s' % exe.decode())
-
-
 class ScanFlow(ScannerTest):
 
     def test_broadcast_leads_to_the_question_and_return_visits_the_instance(self):
@@ -234,7 +209,8 @@ class ScanFlow(ScannerTest):
                             % (typist.lines(), scanner.describe()))
             time.sleep(0.002)
         time.sleep(0.05)
-        stopped = windows_process_of(scanner)
+        stopped = scanner.windows_process()
+        self.assertIsNotNone(stopped, scanner.describe())
         os.kill(stopped, signal.SIGSTOP)
         try:
             self.assertEqual(typist.wait(timeout=PATIENCE), 0)

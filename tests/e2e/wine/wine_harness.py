@@ -7,6 +7,7 @@ import contextlib
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,7 @@ from sync_traffic import (PATIENCE, SYNC_PORT, port_is_free, send_datagram,  # n
 
 SCANNER = os.environ['SCANNER_EXE']
 BOXES = os.environ['BOXES_EXE']
+EXIT_STATUS = os.environ['EXIT_STATUS']
 WINE = os.environ['SCANNER_WINE']  # the build's wine.sh: its own prefix, quiet, no crash dialog
 HERE = os.path.dirname(os.path.abspath(__file__))
 OPENER_STANDIN = os.path.join(os.path.dirname(HERE), 'opener_standin.py')
@@ -165,6 +167,7 @@ class Scanner:
 
     def __init__(self, env=None, display=True, program=SCANNER):
         self.dir = tempfile.mkdtemp(prefix='scanner-wine-e2e-')
+        self.program = program
         self.bin = os.path.join(self.dir, 'bin')
         os.mkdir(self.bin)
         self.record = os.path.join(self.dir, 'opener.json')
@@ -176,9 +179,14 @@ class Scanner:
             environment.pop('DISPLAY', None)
         environment.update(env or {})
         self.stderr_path = os.path.join(self.dir, 'stderr')
+        # Started through exit_status.exe, which writes the Windows exit status
+        # down: Wine's server may end a finished process's Unix side with
+        # SIGKILL, and the status that Linux sees is then lost.
+        self.status_path = os.path.join(self.dir, 'status')
         with open(self.stderr_path, 'wb') as err:
-            self.process = subprocess.Popen([WINE, program], env=environment,
-                                            stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+            self.process = subprocess.Popen(
+                [WINE, EXIT_STATUS, '--into', windows_path(self.status_path), windows_path(program)],
+                env=environment, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
 
     def wait_for_box(self, has_label=None):
         """The single box on screen whose labels include one containing `has_label`."""
@@ -203,7 +211,33 @@ class Scanner:
         return wait_until(answerable, what='the question to take a Yes', describe=self.describe)
 
     def wait_exit(self, timeout=None):
-        return wait_exit(self.process, self.describe, timeout)
+        """The scanner's Windows exit status, once it has ended."""
+        started = wait_exit(self.process, self.describe, timeout)
+        if not os.path.exists(self.status_path):
+            return 'not started (%s)' % started
+        with open(self.status_path) as f:
+            return int(f.read())
+
+    def windows_process(self):
+        """The Unix process that runs the scanner's .exe, None once it has
+        ended. Wine starts a Windows program's child apart from its own Unix
+        process tree, so the process is known by its program and by this
+        scanner's own opener record in its environment."""
+        exe = os.path.basename(self.program).encode()
+        mark = b'OPENER_RECORD=' + self.record.encode()
+        for entry in os.listdir('/proc'):
+            if not entry.isdigit():
+                continue
+            try:
+                with open('/proc/%s/cmdline' % entry, 'rb') as f:
+                    arguments = f.read().split(b'\0')
+                with open('/proc/%s/environ' % entry, 'rb') as f:
+                    environment = f.read().split(b'\0')
+            except OSError:
+                continue
+            if arguments and arguments[0].endswith(exe) and mark in environment:
+                return int(entry)
+        return None
 
     def describe(self):
         """What the scanner shows now: whether it runs, the boxes on screen
@@ -232,6 +266,9 @@ class Scanner:
 
     def stop(self):
         if self.process.poll() is None:
+            program = self.windows_process()
+            if program is not None:
+                os.kill(program, signal.SIGKILL)
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.dir, ignore_errors=True)
