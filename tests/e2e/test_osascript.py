@@ -325,6 +325,12 @@ class OsascriptScanner(OsascriptTest):
             self.assertTrue(hint['text'].startswith(NOT_CONNECTED_HINT), hint['text'])
         self.assertEqual(hint['texts'], ['Scanning for Halcyonix...', hint['text']])
         self.assertTrue(hint['laidOut'], hint)
+        # An information message with its symbol; no command, so no Copy.
+        kinds = {v['kind']: v for v in hint['views'] if v['kind'] != 'NSButton'}
+        self.assertTrue(kinds['NSImageView']['shows'])
+        self.assertFalse(kinds['NSScrollView']['shows'])
+        [copy] = [v for v in hint['views'] if v.get('title') == 'Copy']
+        self.assertFalse(copy['shows'])
         return hint
 
     def test_a_hint_joins_the_progress_box_and_a_broadcast_still_leads_to_the_question(self):

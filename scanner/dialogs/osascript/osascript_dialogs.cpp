@@ -2,7 +2,6 @@
 // running a fixed script (osascript_scripts.h); texts reach a script only as
 // its arguments.
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "dialogs/osascript/osascript_scripts.h"
 #include "dialogs/yes_guard.h"
 #include "system/unique_fd.h"
+#include "text/utf8.h"
 
 namespace scanner::dialogs {
 
@@ -138,6 +138,29 @@ std::optional<Failure> awaitShown(Helper& helper) {
   return std::nullopt;
 }
 
+// `value` as a JSON string, quoted: every character as it is but the quote,
+// the backslash and the control characters, which are escaped, and bytes
+// that are not UTF-8, which become U+FFFD. So the string holds no line
+// break, and the script decodes it back to exactly the value.
+std::string jsonString(const std::string& value) {
+  constexpr const char* kHex = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t at = 0; at < value.size();) {
+    const char32_t c = text::decodeOne(value, at);
+    if (c == U'"' || c == U'\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\u00";
+      out += kHex[(c >> 4) & 0xF];
+      out += kHex[c & 0xF];
+    } else {
+      text::appendUtf8(out, c);
+    }
+  }
+  return out + "\"";
+}
+
 // The guard delay as the question script takes it: whole milliseconds in
 // plain digits, the same in every locale.
 std::string guardMilliseconds() {
@@ -195,14 +218,14 @@ struct ProgressBox::State {
 
 Waitable ProgressBox::endEvent() const { return {state_->ended.get()}; }
 
-// The hint goes to the helper as one line of its input. A line shorter than
-// PIPE_BUF (512 bytes at the least) goes in whole or not at all; one that
-// finds the pipe full, from a helper that does not read, is dropped rather
-// than kept waiting for.
+// The hint goes to the helper as one line of its input, a JSON object of
+// the text and the command, each whole: {"text":"...","command":"..."}. A
+// line shorter than PIPE_BUF (512 bytes at the least) goes in whole or not
+// at all; one that finds the pipe full, from a helper that does not read,
+// is dropped rather than kept waiting for.
 void ProgressBox::setHint(const std::string& text, const std::string& command) {
-  std::string line = command.empty() ? text : text + " " + command;
-  std::ranges::replace_if(line, [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  line += '\n';
+  const std::string line =
+      "{\"text\":" + jsonString(text) + ",\"command\":" + jsonString(command) + "}\n";
   const std::lock_guard hold(state_->lock);
   if (state_->closed) return;
   [[maybe_unused]] const ssize_t written = ::write(state_->lifeline.get(), line.data(), line.size());

@@ -435,70 +435,187 @@ function run(argv) {
 // argv[0]: the description. A small panel with an animated indeterminate bar
 // and a Cancel button; Cancel, Escape and the close button end the process.
 // It prints the shown line once the panel is on screen; a script that fails
-// before then has not shown it. Each line on its standard input is a hint:
-// shown wrapped below the bar, in place of the one before, and announced to
-// VoiceOver; an empty line takes it away. The hint's room is the panel's
-// from the start, as large as the longest hint needs, so that neither the
-// panel's size nor Cancel's place changes when a hint comes, changes or goes.
+// before then has not shown it.
+//
+// Each line on its standard input is a hint, a JSON object {"text": ...,
+// "command": ...} of two strings (the command empty when there is none):
+// shown below the bar in place of the one before, as an information message
+// (the system's information symbol beside the text), and announced to
+// VoiceOver, command included; an empty text takes it away. A line that is
+// not such an object is passed over. The command stands below the text,
+// each of its shell commands (its parts joined by " && ") on a line of its
+// own, in the monospaced system font, selectable and never broken: a
+// command too long for its room scrolls. Beside it the button "Copy" puts
+// the whole command on the general pasteboard, exactly as it came; it is
+// hidden while the hint has no command, reached with Tab when keyboard
+// navigation is on, and answers Command-C, which nothing else in the panel
+// takes (the helper has no menu bar, so no Edit menu). Escape stays
+// Cancel's. The hint's room is the panel's from the start, as large as the
+// longest hint needs with a two-line command, so that neither the panel's
+// size nor Cancel's place changes when a hint comes, changes or goes.
 inline constexpr const char* kProgressScript = SCANNER_HELPER_PRELUDE R"(
-// What the hint's room is measured with: a hint longer than the longest the
-// scanner gives.
+// What the hint's room is measured with: a text longer than the longest the
+// scanner gives, and a command of two lines.
 var kMeasureHint = 'Halcyonix Scanner may not use the local network, so announcements on UDP ' +
     'port 38733 cannot reach it. Turn it on in System Settings \u203a Privacy & Security \u203a ' +
     'Local Network next to Halcyonix Scanner, or next to the app you started it from (for ' +
-    'example your terminal). A VPN on this Mac can block the local network too. ' +
-    'sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner && ' +
+    'example your terminal). A VPN on this Mac can block the local network too.';
+var kMeasureCommand = 'sudo firewall-cmd --permanent --zone=public --add-service=halcyonix-scanner\n' +
     'sudo firewall-cmd --reload';
+// The panel's layout, in points: its content is kWidth wide, with margins
+// of 20; the hint's symbol is kSymbol square, its text starts at kTextX.
+var kWidth = 460;
+var kSymbol = 20;
+var kTextX = 48;
+var kButtonWidth = 96;
+var kButtonHeight = 32;
+// The hint as the scanner sent it, from one line of input: {text, command},
+// or null for a line that is not one.
+function parseHint(line) {
+  var hint;
+  try {
+    hint = JSON.parse(line);
+  } catch (e) {
+    return null;
+  }
+  if (hint === null || typeof hint !== 'object' || typeof hint.text !== 'string' ||
+      typeof hint.command !== 'string') {
+    return null;
+  }
+  return {text: hint.text, command: hint.command};
+}
+// The command as it is shown: each of its shell commands on a line of its own.
+function commandLines(command) {
+  return command.split(' && ').join('\n');
+}
+// The information symbol: SF Symbols' "info.circle" (macOS 11 and later,
+// which the bundle requires), else the named system image for information.
+function informationImage() {
+  var image = $.NSImage.imageWithSystemSymbolNameAccessibilityDescription(
+      'info.circle', 'Information');
+  if (image.isNil()) image = $.NSImage.imageNamed($.NSImageNameInfo);
+  return image;
+}
 function run(argv) {
   endWithTheScanner(showHint);
   var app = comeForward();
+  var textWidth = kWidth - 20 - kTextX;
   var hint = $.NSTextField.wrappingLabelWithString(kMeasureHint);
-  hint.preferredMaxLayoutWidth = 340;
-  var room = Math.ceil(hint.fittingSize.height);
+  hint.preferredMaxLayoutWidth = textWidth;
+  var textRoom = Math.ceil(hint.fittingSize.height);
   hint.stringValue = '';
-  hint.selectable = true;  // its commands can be copied
+  hint.selectable = true;
   hint.hidden = true;
-  hint.frame = $.NSMakeRect(20, 52, 340, room);
+  // The command, in a label that never wraps, scrolled in a room of its own
+  // below the text (the monospaced system font is there from macOS 10.15).
+  var command = $.NSTextField.labelWithString(kMeasureCommand);
+  command.font = $.NSFont.monospacedSystemFontOfSizeWeight($.NSFont.systemFontSize,
+                                                           $.NSFontWeightRegular);
+  command.selectable = true;
+  // Two lines, and below them a horizontal scroller where scrollers take room.
+  var commandRoom = Math.max(Math.ceil(command.fittingSize.height) + 16, kButtonHeight);
+  command.stringValue = '';
+  var room = textRoom + 8 + commandRoom;
+  var copyX = kWidth - 20 - kButtonWidth;
+  var scroller = $.NSScrollView.alloc.initWithFrame(
+      $.NSMakeRect(kTextX, 52, copyX - 12 - kTextX, commandRoom));
+  scroller.hasHorizontalScroller = true;
+  scroller.hasVerticalScroller = true;
+  scroller.autohidesScrollers = true;
+  scroller.drawsBackground = false;
+  scroller.borderType = $.NSNoBorder;
+  scroller.documentView = command;
+  scroller.hidden = true;
+  hint.frame = $.NSMakeRect(kTextX, 52 + commandRoom + 8, textWidth, textRoom);
+  var symbol = $.NSImageView.imageViewWithImage(informationImage());
+  symbol.frame = $.NSMakeRect(20, 52 + room - kSymbol, kSymbol, kSymbol);
+  symbol.hidden = true;
+  // The button's action: a class of our own, the one way to give a button
+  // a target from JavaScript. `shown` is the command of the hint on screen.
+  var shown = '';
+  ObjC.registerSubclass({
+    name: 'HalcyonixHintCopier',
+    methods: {
+      'copyCommand:': {
+        types: ['void', ['id']],
+        implementation: function (sender) {
+          if (shown === '') return;
+          var pasteboard = $.NSPasteboard.generalPasteboard;
+          pasteboard.declareTypesOwner($([$.NSPasteboardTypeString]), $());
+          pasteboard.setStringForType(shown, $.NSPasteboardTypeString);
+        },
+      },
+    },
+  });
+  var copier = $.HalcyonixHintCopier.alloc.init;
+  var copy = $.NSButton.buttonWithTitleTargetAction('Copy', copier, 'copyCommand:');
+  copy.frame = $.NSMakeRect(copyX, 52 + commandRoom - kButtonHeight, kButtonWidth, kButtonHeight);
+  copy.keyEquivalent = 'c';
+  copy.keyEquivalentModifierMask = $.NSEventModifierFlagCommand;
+  copy.hidden = true;
   var panel = $.NSPanel.alloc.initWithContentRectStyleMaskBackingDefer(
-      $.NSMakeRect(0, 0, 380, 126 + room), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
+      $.NSMakeRect(0, 0, kWidth, 126 + room), $.NSWindowStyleMaskTitled | $.NSWindowStyleMaskClosable,
       $.NSBackingStoreBuffered, false);
   // A panel hides while its application is inactive, and this one, with no
   // Dock icon, could not be brought back: it stays, above ordinary windows,
   // on every Space, so that Cancel is always in reach.
   panel.hidesOnDeactivate = false;
   panel.floatingPanel = true;
+  // Tab goes through the controls in their order on screen, Copy included
+  // while it shows.
+  panel.autorecalculatesKeyViewLoop = true;
   onEverySpace(panel);
   panel.title = argv[0];
   var label = $.NSTextField.labelWithString(argv[0]);
-  label.frame = $.NSMakeRect(20, 88 + room, 340, 20);
-  var bar = $.NSProgressIndicator.alloc.initWithFrame($.NSMakeRect(20, 60 + room, 340, 20));
+  label.frame = $.NSMakeRect(20, 88 + room, kWidth - 40, 20);
+  var bar = $.NSProgressIndicator.alloc.initWithFrame($.NSMakeRect(20, 60 + room, kWidth - 40, 20));
   bar.style = $.NSProgressIndicatorStyleBar;
   bar.indeterminate = true;
   bar.startAnimation($());
   var cancel = $.NSButton.buttonWithTitleTargetAction('Cancel', app, 'terminate:');
-  cancel.frame = $.NSMakeRect(266, 12, 96, 32);
+  cancel.frame = $.NSMakeRect(copyX, 12, kButtonWidth, kButtonHeight);
   cancel.keyEquivalent = '\u001b';
   panel.contentView.addSubview(label);
   panel.contentView.addSubview(bar);
+  panel.contentView.addSubview(symbol);
   panel.contentView.addSubview(hint);
+  panel.contentView.addSubview(scroller);
+  panel.contentView.addSubview(copy);
   panel.contentView.addSubview(cancel);
   // Closing the panel ends the helper. The notification centre keeps the
-  // block for as long as the helper runs; no class of our own is needed.
+  // block for as long as the helper runs.
   $.NSNotificationCenter.defaultCenter.addObserverForNameObjectQueueUsingBlock(
       $.NSWindowWillCloseNotification, panel, $(), function (notification) {
         app.terminate($());
       });
   // Lines arrive only once the run loop runs, when all of this exists.
-  function showHint(text) {
+  function showHint(line) {
+    var given = parseHint(line);
+    if (given === null) return;
+    var text = given.text;
+    shown = text === '' ? '' : given.command;
     hint.stringValue = text;
+    command.stringValue = commandLines(shown);
+    // The label as large as its lines, and never smaller than its room, so
+    // that its first line stands at the room's top.
+    var size = command.fittingSize;
+    var inside = scroller.contentSize;
+    command.frame = $.NSMakeRect(0, 0, Math.max(Math.ceil(size.width), inside.width),
+                                 Math.max(Math.ceil(size.height), inside.height));
+    var height = command.frame.size.height;
+    command.scrollRectToVisible($.NSMakeRect(0, command.isFlipped ? 0 : height - 1, 1, 1));
     hint.hidden = text === '';
+    symbol.hidden = text === '';
+    scroller.hidden = shown === '';
+    copy.hidden = shown === '';
     if (text === '') return;
     // Said at once too; a bridge without the call still shows the line.
+    var said = shown === '' ? text : text + ' ' + shown;
     try {
       $.NSAccessibilityPostNotificationWithUserInfo(
           panel, $.NSAccessibilityAnnouncementRequestedNotification,
           $.NSDictionary.dictionaryWithObjectsForKeys(
-              $([text, $.NSAccessibilityPriorityHigh]),
+              $([said, $.NSAccessibilityPriorityHigh]),
               $([$.NSAccessibilityAnnouncementKey, $.NSAccessibilityPriorityKey])));
     } catch (e) {
     }

@@ -48,7 +48,11 @@
 //   $OSASCRIPT_LOG.cancel  once it exists, the user acts on the panel: empty
 //                        or "button" clicks Cancel, "escape" presses Escape,
 //                        "return" presses Return, "close" clicks the close
-//                        button
+//                        button, "copy" clicks Copy, "command-c" presses
+//                        Command-C, "tab" and "space" press those keys (with
+//                        OSASCRIPT_FULL_KEYBOARD_ACCESS they move the focus
+//                        and press the focused button), "look" records how
+//                        the panel looks; the file is removed once done
 //   OSASCRIPT_MACOS      the system's major version (default 15)
 //   OSASCRIPT_SCREEN_HEIGHT  the height of the screen's visible frame (875)
 //   OSASCRIPT_NO_SCREEN  no screen at all: NSScreen.mainScreen is nil
@@ -552,7 +556,22 @@ defineClass('NSApplication', {
   },
 });
 
-defineClass('NSImage', {superclass: 'NSObject', methods: {
+// The system's images the scripts may ask for: SF Symbols from macOS 11,
+// and the named images.
+const kSymbols = ['info.circle', 'info.circle.fill', 'exclamationmark.triangle'];
+const kNamedImages = ['NSInfo', 'NSCaution', 'NSApplicationIcon'];
+defineClass('NSImage', {superclass: 'NSObject', classMethods: {
+  imageWithSystemSymbolNameAccessibilityDescription: {args: 2, body: (name, description) => {
+    if (macosVersion < 11) fail('NSImage has no class method imageWithSystemSymbolName:accessibilityDescription: before macOS 11');
+    const n = text(name);
+    if (!kSymbols.includes(n)) return nilObject;
+    return makeObject('NSImage', {symbol: n, description: model(description) === null ? null : text(description)});
+  }},
+  imageNamed: {args: 1, body: (name) => {
+    const n = text(name);
+    return kNamedImages.includes(n) ? makeObject('NSImage', {named: n}) : nilObject;
+  }},
+}, methods: {
   initWithContentsOfFile: {args: 1, body: (self, proxy, path) => {
     initOnce(self);
     const p = text(path);
@@ -575,6 +594,7 @@ defineClass('NSView', {superclass: 'NSObject', properties: {
   hidden: {settable: true, set: (self, v) => {
     if (typeof v !== 'boolean') fail('hidden takes true or false');
     self.state.hidden = v;
+    if (v) hidingFocus(self);
     looked();
   }},
 }, methods: {
@@ -596,6 +616,35 @@ defineClass('NSView', {superclass: 'NSObject', properties: {
   mouseInRect: {args: 2, body: (self, proxy, point, r) => point.x >= r.origin.x &&
       point.y >= r.origin.y && point.x < r.origin.x + r.size.width &&
       point.y < r.origin.y + r.size.height},
+  // Only a scroll view's document view is scrolled here; the answer tells
+  // whether it scrolled.
+  scrollRectToVisible: {args: 1, body: (self, proxy, r) => {
+    if (!self.state.enclosingScrollView) fail('scrollRectToVisible: outside a scroll view');
+    if (!r || !r.origin || !r.size) fail('scrollRectToVisible: needs a rect');
+    self.state.scrolledTo = r;
+    return true;
+  }},
+  isFlipped: {args: 0, body: () => false},
+}});
+defineClass('NSScrollView', {superclass: 'NSView', properties: {
+  hasHorizontalScroller: {settable: true}, hasVerticalScroller: {settable: true},
+  autohidesScrollers: {settable: true}, drawsBackground: {settable: true},
+  borderType: {settable: true, set: (self, v) => {
+    if (![0, 1, 2, 3].includes(v)) fail('no such border type ' + v);
+    self.state.borderType = v;
+  }},
+  documentView: {settable: true, set: (self, v) => {
+    const m = model(v);
+    if (m === null || lookup(m.className, 'properties', 'frame') === undefined) {
+      fail('a document view must be a view');
+    }
+    m.state.enclosingScrollView = self;
+    self.state.documentView = v;
+  }},
+  // Overlay scrollers, as by default on a Mac with a trackpad: the content
+  // is the whole of the frame.
+  contentSize: {get: (self) => ({width: self.state.frame.size.width,
+                                 height: self.state.frame.size.height})},
 }});
 defineClass('NSControl', {superclass: 'NSView', properties: {enabled: {settable: true, set: (self, v) => {
   if (typeof v !== 'boolean') fail('enabled takes true or false');
@@ -607,6 +656,10 @@ defineClass('NSButton', {
   properties: {title: {}, target: {}, action: {}, keyEquivalent: {settable: true, set: (self, v) => {
     self.state.keyEquivalent = text(v);
     buttonChanged(self);
+  }},
+  keyEquivalentModifierMask: {settable: true, set: (self, v) => {
+    if ((number(v, 'the modifier mask') & ~kModifierFlags) !== 0) fail('no such modifier flags ' + v);
+    self.state.modifiers = v;
   }},
   // NSAccessibility's help text: a string, or nil for none.
   accessibilityHelp: {settable: true, set: (self, v) => {
@@ -625,12 +678,21 @@ defineClass('NSTextField', {
     stringValue: {settable: true, get: (self) => nsString(self.state.text),
                   set: (self, v) => { self.state.text = text(v); }},
     selectable: {settable: true},
+    font: {settable: true, set: (self, v) => {
+      const m = model(v);
+      if (m === null || m.className !== 'NSFont') fail('a font must be an NSFont');
+      self.state.font = m.state;
+    }},
     preferredMaxLayoutWidth: {settable: true, set: (self, v) => {
       self.state.preferredMaxLayoutWidth = number(v, 'the preferred width');
     }},
     // One line a label; a wrapping label's lines at its preferred width.
     fittingSize: {get: (self) => {
-      if (!self.state.wrapping) return {width: textWidth(self.state.text), height: 16};
+      if (!self.state.wrapping) {
+        // A label that does not wrap: a line for each of its own.
+        const lines = self.state.text.split('\n');
+        return {width: Math.max(...lines.map(textWidth)), height: 16 * lines.length};
+      }
       const width = self.state.preferredMaxLayoutWidth;
       if (!width) fail('a wrapping label without preferredMaxLayoutWidth is one long line');
       return {width, height: textHeight(self.state.text, 16, width)};
@@ -650,6 +712,53 @@ defineClass('NSProgressIndicator', {
   },
 });
 
+defineClass('NSImageView', {
+  superclass: 'NSControl',
+  properties: {image: {}},
+  classMethods: {
+    imageViewWithImage: {args: 1, body: (image) => {
+      const m = model(image);
+      if (m === null || m.className !== 'NSImage') fail('imageViewWithImage: needs an NSImage');
+      return makeObject('NSImageView', {image, enabled: true});
+    }},
+  },
+});
+// The system font's size and its monospaced form (macOS 10.15 on).
+defineClass('NSFont', {superclass: 'NSObject', classMethods: {
+  systemFontSize: {args: 0, body: () => 13},
+  monospacedSystemFontOfSizeWeight: {args: 2, body: (size, weight) => {
+    number(size, 'the size');
+    number(weight, 'the weight');
+    return makeObject('NSFont', {monospaced: true, size: size > 0 ? size : 13, weight});
+  }},
+}});
+// The general pasteboard. A string is written only for a type declared
+// since the last time its contents were cleared (declareTypes:owner:).
+const pasteboard = makeObject('NSPasteboard', {changeCount: 0, declared: []});
+defineClass('NSPasteboard', {
+  superclass: 'NSObject',
+  classMethods: {generalPasteboard: {args: 0, body: () => pasteboard}},
+  methods: {
+    clearContents: {args: 0, body: (self) => {
+      self.state.declared = [];
+      return ++self.state.changeCount;
+    }},
+    declareTypesOwner: {args: 2, body: (self, proxy, types, owner) => {
+      const items = model(types).state.items;
+      if (!items) fail('declareTypes:owner: needs an NSArray of types');
+      model(owner);
+      self.state.declared = items.map(text);
+      return ++self.state.changeCount;
+    }},
+    setStringForType: {args: 2, body: (self, proxy, string, type) => {
+      const t = text(type);
+      if (!self.state.declared.includes(t)) fail('setString:forType: for the undeclared type ' + t);
+      record({event: 'pasteboard', text: text(string), type: t});
+      return true;
+    }},
+  },
+});
+
 // The windows: the progress panel and each alert's own.
 const panels = [];
 defineClass('NSWindow', {
@@ -662,6 +771,7 @@ defineClass('NSWindow', {
     // The focused button, or the window itself.
     firstResponder: {get: (self, proxy) => self.state.focus || proxy},
     acceptsMouseMovedEvents: {settable: true},
+    autorecalculatesKeyViewLoop: {settable: true},
   },
   methods: {
     initWithContentRectStyleMaskBackingDefer: {args: 4, body: (self, proxy, frame, mask, backing, defer) => {
@@ -724,34 +834,91 @@ function runPanels() {
   runLoop(kDefaultMode, () => false, () => {
     if (!env.OSASCRIPT_LOG || !fs.existsSync(cancelFile)) return;
     const how = fs.readFileSync(cancelFile, 'utf8').trim() || 'button';
-    fs.unlinkSync(cancelFile);
+    const acts = [];  // what the user's act does, once it is all recorded
     for (const panel of panels) {
       const state = panel.__model.state;
-      const buttons = state.contentView.__model.state.subviews
-          .filter((v) => v.__model.className === 'NSButton');
       if (how === 'close') {
         record({event: 'close', closable: (state.mask & 2) !== 0,
                 closeObserved: observes('NSWindowWillCloseNotification', panel)});
         if ((state.mask & 2) === 0) continue;
-        post('NSWindowWillCloseNotification', panel);
+        acts.push(() => post('NSWindowWillCloseNotification', panel));
         continue;
       }
-      // A key goes to the button whose key equivalent it is, if any.
-      const equivalent = {escape: kEscape, return: kReturn}[how];
-      const button = buttons.find((b) => (equivalent !== undefined ? b.keyEquivalent === equivalent
-                                                                    : b.title === 'Cancel'));
-      record({event: how, taken: button !== undefined});
-      if (button) perform(button);
+      if (how === 'look') {
+        record(Object.assign({event: 'look'}, panelLook(panel.__model)));
+        continue;
+      }
+      // A hidden view takes no events: neither clicks nor key equivalents.
+      const buttons = panelButtons(panel).filter((b) => shows(b.__model) && b.enabled === true);
+      if (how === 'tab' && fullKeyboardAccess) {
+        moveFocus(panel);
+        record({event: how, taken: true, focus: state.focus ? state.focus.title : null});
+        continue;
+      }
+      let button;
+      if (how === 'space' && fullKeyboardAccess) {
+        button = state.focus && buttons.includes(state.focus) ? state.focus : undefined;
+      } else if (how === 'copy') {
+        button = buttons.find((b) => b.title === 'Copy');
+      } else if (how === 'button') {
+        button = buttons.find((b) => b.title === 'Cancel');
+      } else {
+        // A key goes to the button whose key equivalent it is, if any, with
+        // the modifiers that equivalent asks for.
+        const [equivalent, modifiers] = {escape: [kEscape, 0], return: [kReturn, 0],
+                                         'command-c': ['c', kCommand]}[how] || [null, 0];
+        button = buttons.find((b) => b.keyEquivalent === equivalent &&
+                                     (b.__model.state.modifiers || 0) === modifiers);
+      }
+      record({event: how, taken: button !== undefined, button: button ? button.title : null});
+      if (button) acts.push(() => perform(button));
     }
+    // Done with: removed only once recorded, so that a test that waits for
+    // its removal finds what it asked for in the record, and before the act,
+    // which may end the helper.
+    fs.unlinkSync(cancelFile);
+    for (const act of acts) act();
   });
+}
+
+function panelButtons(panel) {
+  return panel.__model.state.contentView.__model.state.subviews
+      .filter((v) => v.__model.className === 'NSButton');
+}
+function shows(view) {
+  return view.state.hidden !== true;
+}
+// Tab with keyboard navigation on: the next button in the key view loop
+// that shows and is enabled, in order on screen (top to bottom, then left
+// to right), as the loop the window recalculates runs; none without it.
+function moveFocus(panel) {
+  const state = panel.__model.state;
+  if (state.autorecalculatesKeyViewLoop !== true) fail('Tab in a window without its key view loop');
+  const loop = panelButtons(panel).filter((b) => shows(b.__model) && b.enabled === true)
+      .sort((a, b) => (b.frame.origin.y - a.frame.origin.y) || (a.frame.origin.x - b.frame.origin.x));
+  state.focus = loop.length === 0 ? null : loop[(loop.indexOf(state.focus) + 1) % loop.length];
+}
+// A button that hides while it has the focus hands it on to the next.
+function hidingFocus(view) {
+  for (const panel of panels) {
+    const state = panel.__model.state;
+    if (state.focus && model(state.focus) === view) moveFocus(panel);
+  }
 }
 
 function perform(button) {
   const state = button.__model.state;
   const target = state.target;
   const name = state.action.replace(/:$/, '');
+  const own = target && classes[target.__model.className] && classes[target.__model.className].subclass;
+  if (own) {
+    const method = target.__model.state.methods[state.action];
+    if (!method) fail(target.__model.className + ' does not respond to ' + state.action);
+    method.implementation(button);
+    return;
+  }
   if (!target || target.__model.className !== 'NSApplication' || state.action !== 'terminate:') {
-    fail('the Cancel button\'s action ' + state.action + ' is not modelled');
+    fail('the button\'s action ' + state.action + ' is not modelled');
   }
   target[name](button);
 }
@@ -799,6 +966,8 @@ const fullKeyboardAccess = Boolean(env.OSASCRIPT_FULL_KEYBOARD_ACCESS);
 // ---- events ---------------------------------------------------------------------
 
 const kKeyDown = 10;
+const kCommand = 1 << 20;  // NSEventModifierFlagCommand
+const kModifierFlags = (1 << 17) | (1 << 18) | (1 << 19) | kCommand;
 const kKeyUp = 11;
 const kLeftMouseDown = 1;
 const kMouseMoved = 5;
@@ -1239,6 +1408,12 @@ const constants = {
   NSEventMaskLeftMouseDown: 1 << kLeftMouseDown, NSEventMaskKeyDown: 1 << kKeyDown,
   NSEventMaskKeyUp: 1 << kKeyUp,
   NSEventTypeMouseMoved: kMouseMoved, NSEventMaskMouseMoved: 1 << kMouseMoved,
+  NSEventModifierFlagShift: 1 << 17, NSEventModifierFlagControl: 1 << 18,
+  NSEventModifierFlagOption: 1 << 19, NSEventModifierFlagCommand: kCommand,
+  NSNoBorder: 0, NSLineBorder: 1, NSBezelBorder: 2, NSGrooveBorder: 3,
+  NSFontWeightRegular: 0,
+  NSPasteboardTypeString: 'public.utf8-plain-text',
+  NSImageNameInfo: 'NSInfo',
 };
 const functions = {
   NSMakeRect: {args: 4, body: (x, y, w, h) => rect(x, y, w, h)},
@@ -1250,17 +1425,11 @@ const functions = {
     announce(element, name, userInfo)},
 };
 
-// An announcement asked of VoiceOver, recorded with what the window it comes
-// from shows then: its texts top to bottom, and whether its views lie
-// inside it, clear of each other, each text as tall as its lines.
-function announce(element, name, userInfo) {
-  if (text(name) !== 'AXAnnouncementRequested') fail('only announcements are modelled');
-  const window = model(element);
-  if (!classes[window.className] || lookup(window.className, 'properties', 'contentView') === undefined) {
-    fail('the announcement is posted for a window here');
-  }
-  const info = model(userInfo).state.entries;
-  if (!info || !info.has('AXAnnouncementKey')) fail('an announcement needs its text');
+// How a window looks: its frame, and each view in its content (a scroll
+// view's document view with it) with its frame; the texts that show, top
+// to bottom; whether its views lie inside it, clear of each other, each
+// text as tall as its lines and a document view as large as its text.
+function panelLook(window) {
   const size = window.state.frame.size;
   const views = window.state.contentView.__model.state.subviews.map((v) => v.__model);
   const frames = views.map((v) => v.state.frame);
@@ -1270,14 +1439,67 @@ function announce(element, name, userInfo) {
   const clear = frames.every((f, i) => frames.every((g, j) => i === j ||
       f.origin.x + f.size.width <= g.origin.x || g.origin.x + g.size.width <= f.origin.x ||
       f.origin.y + f.size.height <= g.origin.y || g.origin.y + g.size.height <= f.origin.y));
-  const texts = views.filter((v) => v.className === 'NSTextField' && v.state.hidden !== true);
-  const tallEnough = texts.every((v) => v.state.frame.size.height >=
-      (v.state.wrapping ? textHeight(v.state.text, 16, v.state.frame.size.width) : 16));
-  record({event: 'announcement', text: text(info.get('AXAnnouncementKey')),
-          priority: info.get('AXPriorityKey'),
-          texts: texts.slice().sort((a, b) => b.state.frame.origin.y - a.state.frame.origin.y)
-              .map((v) => v.state.text),
-          height: size.height, laidOut: inside && clear && tallEnough});
+  // Each text that shows, with where it stands in the window.
+  const texts = [];
+  let documentsFit = true;
+  for (const v of views) {
+    if (!shows(v)) continue;
+    if (v.className === 'NSTextField') texts.push({view: v, y: v.state.frame.origin.y});
+    const document = v.className === 'NSScrollView' && v.state.documentView
+        ? v.state.documentView.__model : null;
+    if (document && document.className === 'NSTextField' && shows(document)) {
+      texts.push({view: document, y: v.state.frame.origin.y});
+      const fitting = lookup('NSTextField', 'properties', 'fittingSize').get(document);
+      const f = document.state.frame;
+      documentsFit = documentsFit && Boolean(f) && f.size.width >= fitting.width &&
+                     f.size.height >= fitting.height;
+    }
+  }
+  const tallEnough = texts.every(({view}) => view.state.frame.size.height >=
+      (view.state.wrapping ? textHeight(view.state.text, 16, view.state.frame.size.width)
+                           : lookup('NSTextField', 'properties', 'fittingSize').get(view).height));
+  const described = views.map((v) => {
+    const d = {kind: v.className, frame: v.state.frame, shows: shows(v)};
+    if (v.className === 'NSButton') {
+      Object.assign(d, {title: v.state.title, key: v.state.keyEquivalent,
+                        modifiers: v.state.modifiers || 0});
+    }
+    if (v.className === 'NSImageView') {
+      const image = v.state.image.__model.state;
+      d.image = image.symbol || image.named || null;
+    }
+    if (v.className === 'NSScrollView') {
+      const document = v.state.documentView ? v.state.documentView.__model : null;
+      Object.assign(d, {text: document ? document.state.text : null,
+                        monospaced: Boolean(document && document.state.font &&
+                                            document.state.font.monospaced),
+                        selectable: document ? document.state.selectable === true : false,
+                        wraps: document ? document.state.wrapping === true : false,
+                        horizontal: v.state.hasHorizontalScroller === true,
+                        vertical: v.state.hasVerticalScroller === true});
+    }
+    if (v.className === 'NSTextField') d.text = v.state.text;
+    return d;
+  });
+  return {frame: window.state.frame,
+          texts: texts.sort((a, b) => b.y - a.y).map(({view}) => view.state.text),
+          views: described,
+          focus: window.state.focus ? window.state.focus.__model.state.title : null,
+          height: size.height, laidOut: inside && clear && tallEnough && documentsFit};
+}
+
+// An announcement asked of VoiceOver, recorded with how the window it comes
+// from looks then.
+function announce(element, name, userInfo) {
+  if (text(name) !== 'AXAnnouncementRequested') fail('only announcements are modelled');
+  const window = model(element);
+  if (!classes[window.className] || lookup(window.className, 'properties', 'contentView') === undefined) {
+    fail('the announcement is posted for a window here');
+  }
+  const info = model(userInfo).state.entries;
+  if (!info || !info.has('AXAnnouncementKey')) fail('an announcement needs its text');
+  record(Object.assign({event: 'announcement', text: text(info.get('AXAnnouncementKey')),
+                        priority: info.get('AXPriorityKey')}, panelLook(window)));
 }
 
 function dollar(...args) {
@@ -1340,10 +1562,15 @@ const ObjC = {
         fail(selector + ' takes ' + colons + ' arguments');
       }
     }
-    defineClass(subclass.name, {superclass: 'NSObject'});
+    if (Object.prototype.hasOwnProperty.call(classes, subclass.name)) {
+      fail('a class named ' + subclass.name + ' exists already');
+    }
+    defineClass(subclass.name, {superclass: 'NSObject', subclass: true});
     registered[subclass.name] = new Proxy({}, {
       get(target, key) {
-        if (key === 'alloc') return makeObject(subclass.name, {methods: subclass.methods});
+        if (key === 'alloc') {
+          return makeObject(subclass.name, {allocated: true, methods: subclass.methods});
+        }
         fail(subclass.name + ' has no class method "' + String(key) + '"');
       },
     });

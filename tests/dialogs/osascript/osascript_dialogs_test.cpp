@@ -404,9 +404,9 @@ TEST_F(OsascriptDialogs, EachHintIsShownUnderTheDescriptionAsDataAndAnnounced) {
   };
   const std::string longHint(300, 'w');
   for (const std::string& hint :
-       {std::string("');$.exit(7);//"), longHint,
+       {std::string("');$.exit(7);//"), std::string("\"},\"text\":\"x\\"), longHint,
         std::string("Turn it on in System Settings \u203A Privacy & Security \u203A Local Network."),
-        std::string("short again")}) {
+        std::string("one\ntwo\tthree\r\x01"), std::string("short again")}) {
     box->setHint(hint);
     const auto event = announcement(hint);
     ASSERT_TRUE(event.has_value()) << "no announcement of " << hint;
@@ -415,9 +415,33 @@ TEST_F(OsascriptDialogs, EachHintIsShownUnderTheDescriptionAsDataAndAnnounced) {
     EXPECT_TRUE((*event)["laidOut"].flag());
     EXPECT_EQ((*event)["priority"].number(), 90);
   }
-  // Two lines in one: the box shows one line, never a line break of the text's.
-  box->setHint("one\ntwo");
-  EXPECT_TRUE(announcement("one two").has_value());
+  // Bytes that are not UTF-8 reach the box as U+FFFD, the rest as they were.
+  box->setHint("bad \xC3 byte");
+  EXPECT_TRUE(announcement("bad \uFFFD byte").has_value());
+  box->close();
+}
+
+TEST_F(OsascriptDialogs, TheCommandArrivesApartAndExactlyAndCopyPutsItOnThePasteboard) {
+  auto box = showProgress("Scanning for Halcyonix...");
+  ASSERT_TRUE(box.ok()) << box.failure().text;
+  const std::string text = "The firewall (firewalld) blocks UDP port 38733. To let them in, run:";
+  const std::string command =
+      "sudo firewall-cmd --permanent --zone='a \"b\" \\c\td' --add-service=halcyonix-scanner && "
+      "sudo firewall-cmd --reload";
+  box->setHint(text, command);
+  const auto event = waitForEvent("announcement", [](const Json&) { return true; });
+  ASSERT_TRUE(event.has_value());
+  EXPECT_EQ((*event)["text"].text(), text + " " + command);
+  EXPECT_EQ(texts((*event)["texts"]),
+            (std::vector<std::string>{"Scanning for Halcyonix...", text,
+                                      "sudo firewall-cmd --permanent --zone='a \"b\" \\c\td' "
+                                      "--add-service=halcyonix-scanner\nsudo firewall-cmd --reload"}));
+  EXPECT_TRUE((*event)["laidOut"].flag());
+  // The user clicks Copy.
+  { std::ofstream(log() + ".cancel") << "copy"; }
+  const auto copied = waitForEvent("pasteboard", [](const Json&) { return true; });
+  ASSERT_TRUE(copied.has_value()) << "Copy put nothing on the pasteboard";
+  EXPECT_EQ((*copied)["text"].text(), command);
   box->close();
 }
 

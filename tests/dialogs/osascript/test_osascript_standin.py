@@ -385,41 +385,151 @@ class TheBackendsScripts(unittest.TestCase):
             process.stdout.close()
 
     def test_each_line_of_input_is_a_hint_under_the_description_and_the_end_still_ends(self):
-        with tempfile.TemporaryDirectory() as d:
-            log = os.path.join(d, 'calls.jsonl')
-            process = subprocess.Popen(
-                [STANDIN, '-l', 'JavaScript', '-e', SCRIPTS['progress']] + ARGS['progress'],
-                env={'OSASCRIPT_LOG': log}, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            self.assertEqual(process.stdout.readline(), b'shown\n')
+        panel = Panel()
+        long_hint = 'Windows Firewall blocks UDP port 38733 on public networks. ' * 4
+        panel.send(hint_line('first'), 1)
+        panel.send(hint_line(long_hint), 2)
+        # Half a line waits for its end, also one cut inside a character;
+        # two lines at once are both shown; a line that is no hint is passed over.
+        half = hint_line('System Settings \u203a Privacy')
+        cut = half.index(b'\xe2\x80') + 2
+        panel.process.stdin.write(half[:cut])
+        panel.process.stdin.flush()
+        panel.send(half[cut:] + b'$.exit(3)\n' + hint_line('$.exit(3)'), 4)
+        events = panel.announced()
+        self.assertEqual([e['text'] for e in events],
+                         ['first', long_hint, 'System Settings \u203a Privacy', '$.exit(3)'])
+        for e in events:
+            self.assertEqual(e['texts'], [ARGS['progress'][0], e['text']])
+            self.assertTrue(e['laidOut'], e)
+            self.assertEqual(e['priority'], 90)
+            self.assertEqual(view(e, 'NSImageView')['image'], 'info.circle')
+            self.assertTrue(view(e, 'NSImageView')['shows'])
+        self.assertEqual({e['height'] for e in events}, {events[0]['height']}, 'the panel kept its size')
+        self.assertEqual(panel.end(), 0)
 
-            def announced():
-                with open(log + '.events') as f:
-                    return [e for e in map(json.loads, f) if e['event'] == 'announcement']
+    def test_the_command_stands_apart_unbroken_and_copy_puts_exactly_it_on_the_pasteboard(self):
+        panel = Panel(OSASCRIPT_FULL_KEYBOARD_ACCESS='1')
+        text = 'The firewall (firewalld) blocks UDP port 38733. To let them in, run:'
+        command = ("sudo firewall-cmd --permanent --zone='it''s \"a\\\\b\"\t\u00e9' "
+                   '--add-service=halcyonix-scanner && sudo firewall-cmd --reload')
+        [shown] = panel.send(hint_line(text, command), 1)
+        self.assertEqual(shown['text'], text + ' ' + command)
+        self.assertEqual(shown['texts'], [ARGS['progress'][0], text, command.replace(' && ', '\n')])
+        self.assertTrue(shown['laidOut'], shown)
+        lines = view(shown, 'NSScrollView')
+        self.assertEqual((lines['shows'], lines['monospaced'], lines['selectable'], lines['wraps'],
+                          lines['horizontal']), (True, True, True, False, True))
+        copy = view(shown, 'NSButton', 'Copy')
+        self.assertEqual((copy['shows'], copy['key'], copy['modifiers']), (True, 'c', 1 << 20))
+        # A click, Command-C, and Tab to it then space: each copies the whole command.
+        self.assertEqual(panel.act('copy')['taken'], True)
+        self.assertEqual(panel.act('command-c')['taken'], True)
+        self.assertEqual(panel.act('tab')['focus'], 'Copy')
+        self.assertEqual(panel.act('space')['button'], 'Copy')
+        self.assertEqual(panel.pasteboard(), [command] * 3)
+        # Return is still nobody's, and Escape still Cancel's.
+        self.assertEqual(panel.act('return')['taken'], False)
+        self.assertEqual(panel.end('escape'), 0)
 
-            def send(data, count):
-                process.stdin.write(data)
-                process.stdin.flush()
-                return wait_for(lambda: len(announced()) >= count and announced(), 'hint %r' % data)
+    def test_without_a_command_copy_is_hidden_and_takes_nothing(self):
+        panel = Panel(OSASCRIPT_FULL_KEYBOARD_ACCESS='1')
+        panel.send(hint_line('A guess.', 'sudo ufw allow halcyonix-scanner'), 1)
+        self.assertEqual(panel.act('tab')['focus'], 'Copy')
+        [shown] = panel.send(hint_line('This computer is not connected to a network.'), 2)[1:]
+        self.assertEqual(shown['texts'], [ARGS['progress'][0], 'This computer is not connected to a network.'])
+        self.assertFalse(view(shown, 'NSButton', 'Copy')['shows'])
+        self.assertFalse(view(shown, 'NSScrollView')['shows'])
+        # The focus left the hidden button; it takes neither clicks nor keys.
+        self.assertEqual(panel.act('look')['focus'], 'Cancel')
+        self.assertEqual(panel.act('copy')['taken'], False)
+        self.assertEqual(panel.act('command-c')['taken'], False)
+        self.assertEqual(panel.act('tab')['focus'], 'Cancel')
+        self.assertEqual(panel.pasteboard(), [])
+        self.assertEqual(panel.end(), 0)
 
-            long_hint = 'Windows Firewall blocks UDP port 38733 on public networks. ' * 4
-            send(b'first\n', 1)
-            send(long_hint.encode() + b'\n', 2)
-            # Half a line waits for its end, also one cut inside a character;
-            # two lines at once are both shown.
-            process.stdin.write(b'System Settings \xe2\x80')
-            process.stdin.flush()
-            send(b'\xba Privacy\n$.exit(3)\n', 4)
-            events = announced()
-            self.assertEqual([e['text'] for e in events],
-                             ['first', long_hint, 'System Settings \u203a Privacy', '$.exit(3)'])
-            for e in events:
-                self.assertEqual(e['texts'], [ARGS['progress'][0], e['text']])
-                self.assertTrue(e['laidOut'], e)
-                self.assertEqual(e['priority'], 90)
-            self.assertEqual({e['height'] for e in events}, {events[0]['height']}, 'the panel kept its size')
-            process.stdin.close()  # the scanner is gone
-            self.assertEqual(process.wait(timeout=10), 0)
-            process.stdout.close()
+    def test_the_panel_and_cancel_keep_their_frames_as_the_hint_comes_changes_and_goes(self):
+        panel = Panel()
+        looks = [panel.act('look')]
+        three = ' && '.join('sudo firewall-cmd --permanent --zone=zone%d --add-service=halcyonix-scanner'
+                            % n for n in range(3))
+        for text, command in (('A guess.', 'sudo ufw allow 38733/udp'), ('Longer. ' * 40, ''),
+                              ('Zones.', three), ('', ''), ('Back.', 'sudo ufw allow halcyonix-scanner')):
+            panel.process.stdin.write(hint_line(text, command))
+            panel.process.stdin.flush()
+            want = [ARGS['progress'][0]] + ([text] if text else []) + (
+                [command.replace(' && ', '\n')] if text and command else [])
+            looks.append(wait_for(lambda: (lambda look: look['texts'] == want and look)(panel.act('look')),
+                                  'the panel showing %r' % text))
+        for look in looks:
+            self.assertTrue(look['laidOut'], look)
+            self.assertEqual(look['frame'], looks[0]['frame'])
+            self.assertEqual(view(look, 'NSButton', 'Cancel')['frame'],
+                             view(looks[0], 'NSButton', 'Cancel')['frame'])
+            self.assertEqual([v['frame'] for v in look['views']], [v['frame'] for v in looks[0]['views']])
+        self.assertEqual(panel.end(), 0)
+
+
+def hint_line(text, command=''):
+    """A hint as the scanner writes it to the progress helper."""
+    return json.dumps({'text': text, 'command': command}, ensure_ascii=False).encode() + b'\n'
+
+
+def view(look, kind, title=None):
+    """The view of `kind` (and `title`) in a recorded look of the panel."""
+    [found] = [v for v in look['views'] if v['kind'] == kind and (title is None or v.get('title') == title)]
+    return found
+
+
+class Panel:
+    """The progress panel run by the stand-in, shown, its input held open."""
+
+    def __init__(self, script=None, **env):
+        self.dir = tempfile.TemporaryDirectory()
+        self.log = os.path.join(self.dir.name, 'calls.jsonl')
+        self.process = subprocess.Popen(
+            [STANDIN, '-l', 'JavaScript', '-e', script or SCRIPTS['progress']] + ARGS['progress'],
+            env=dict({'OSASCRIPT_LOG': self.log}, **env), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE)
+        assert self.process.stdout.readline() == b'shown\n'
+
+    def events(self, name):
+        with open(self.log + '.events') as f:
+            return [e for e in map(json.loads, f) if e['event'] == name]
+
+    def announced(self):
+        return self.events('announcement')
+
+    def pasteboard(self):
+        return [e['text'] for e in self.events('pasteboard')]
+
+    def send(self, data, count):
+        """Writes `data`, then waits until `count` hints have been announced."""
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+        return wait_for(lambda: len(self.announced()) >= count and self.announced(), 'hint %r' % data)
+
+    def act(self, how):
+        """The user's act on the panel (see jxa_model.js); what it recorded."""
+        before = len(self.events(how))
+        with open(self.log + '.cancel', 'w') as f:
+            f.write(how)
+        wait_for(lambda: not os.path.exists(self.log + '.cancel'), how)
+        return self.events(how)[before]
+
+    def end(self, how=None):
+        """Ends the panel by the user's act `how`, or else by the scanner's end."""
+        if how:
+            with open(self.log + '.cancel', 'w') as f:
+                f.write(how)
+        else:
+            self.process.stdin.close()
+        status = self.process.wait(timeout=10)
+        if how:
+            self.process.stdin.close()
+        self.process.stdout.close()
+        self.dir.cleanup()
+        return status
 
 
 def wait_for(condition, what, timeout=10):
@@ -472,7 +582,8 @@ class BrokenScriptsFail(unittest.TestCase):
             ('question', 'alert.addButtonWithTitle(argv[4])',
              'alert.addButtonWithTitle(argv[4], argv[5])'),
             ('progress', '$.NSBackingStoreBuffered, false)', '$.NSBackingStoreBuffered)'),
-            ('progress', "$.NSMakeRect(266, 12, 96, 32)", "$.NSMakeRect(266, 12, 96)"),
+            ('progress', "$.NSMakeRect(copyX, 12, kButtonWidth, kButtonHeight)",
+             "$.NSMakeRect(copyX, 12, kButtonWidth)"),
         ]
         for kind, old, new in cases:
             with self.subTest(new=new):
@@ -506,10 +617,20 @@ class BrokenScriptsFail(unittest.TestCase):
                          'app.activate;')
         self.assert_fails('question', script, 'activate', OSASCRIPT_ANSWER='ok', OSASCRIPT_MACOS='13')
 
+    def test_a_string_written_to_the_pasteboard_for_a_type_never_declared(self):
+        script = changed('progress', 'pasteboard.declareTypesOwner($([$.NSPasteboardTypeString]), $());',
+                         'pasteboard.clearContents;')
+        panel = Panel(script)
+        panel.send(hint_line('Run:', 'sudo ufw allow 38733/udp'), 1)
+        panel.act('copy')
+        self.assertEqual(panel.process.wait(timeout=10), 1)
+        self.assertIn('undeclared', panel.events('error')[0]['text'])
+        self.assertEqual(panel.end(), 1)
+
     def test_a_subclass_method_only_in_the_documented_form(self):
         # {types, implementation} is what the release notes show; a bare
-        # function is not, and the panel needs no subclass at all.
-        self.assertNotIn('registerSubclass', SCRIPTS['progress'])
+        # function is not. The panel's own class, Copy's target, is in that form.
+        self.assertIn("'copyCommand:': {\n        types: ['void', ['id']],", SCRIPTS['progress'])
         at = '  panel.center;'
         subclass = ("  ObjC.registerSubclass({name: 'Closer', protocols: ['NSWindowDelegate'], "
                     "methods: {'windowWillClose:': %s}});\n")
