@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
+e2e_jobs=$((jobs + 1))
 fuzz_seconds=${FUZZ_SECONDS:-60}
 
 # section TITLE: ends the section under way with its time, and starts the
@@ -33,34 +34,59 @@ timed() {
 section "what the build and tests need, installed where missing"
 bash scripts/deps.sh
 
-section "build and run every test"
+section "the program and every unit test under AddressSanitizer and UBSan, and end to end"
 # The test builds shorten the silence before the progress box shows a hint,
-# and write GLib's and GTK's warnings out, where the tests see them.
-cmake -S . -B build -DSCANNER_WERROR=ON -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-timed cmake --build build -j"$jobs"
-# The unit tests side by side; the end-to-end modules one at a time (they
-# hold the sync port and time the boxes).
-timed ctest --test-dir build --output-on-failure -L unit -j"$jobs"
-timed ctest --test-dir build --output-on-failure -L e2e
+# and write GLib's and GTK's warnings out, where the tests see a toolkit
+# misuse. No plain build runs the tests as well: each test runs once, in the
+# build that learns the most from it (the shipped program runs end to end
+# with the release, below).
+cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
+  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
+timed cmake --build build-asan -j"$jobs"
+export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+timed ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"
+# End to end, the modules that feed the program outside input (datagrams,
+# names of every length and script, broken networks), show it in the boxes,
+# or end the run while boxes and their guards are live. Each module has a
+# network namespace and a display of its own: they run side by side, most of
+# their time being spent waiting on the boxes.
+timed ctest --test-dir build-asan --output-on-failure -L e2e -j"$e2e_jobs" \
+  -R '^e2e\.(test_scan_flow|test_failures|test_network|test_display_loss|test_accessible_names|test_subnet|test_question_fit|test_yes_guard)(\.|$)'
 # The README's recipe for the Debian package, under a umask that lets only
 # its owner read what it makes: the package's folders are readable all the same.
-(cd build && umask 0077 && cpack -G DEB >/dev/null)
-if dpkg-deb --contents build/halcyonix-scanner_*.deb | grep -v '^drwxr-xr-x' | grep '^d'; then
+(cd build-asan && umask 0077 && cpack -G DEB >/dev/null)
+if dpkg-deb --contents build-asan/halcyonix-scanner_*.deb | grep -v '^drwxr-xr-x' | grep '^d'; then
   echo "the Debian package built under umask 077 has folders other users cannot read" >&2
   exit 1
 fi
-rm -f build/halcyonix-scanner_*.deb
+rm -f build-asan/halcyonix-scanner_*.deb
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
-section "the macOS dialog backend (osascript), built here and run against a stand-in"
+section "the program and its threads' unit tests under ThreadSanitizer, and end to end"
+# The unit tests of the code that runs threads (the listener and its
+# hand-over, the end requests, the silence hint, the boxes' threads); end to
+# end, the modules that walk every way a run ends (cancel, answers, errors, a
+# lost display, a window manager's focus rules) and the silence hint's thread
+# beside the scan. The desktop libraries are not instrumented: tests/tsan.supp
+# keeps their inner workings out of the reports, never the program's own code.
+thread_tests='discovery_tests|system_tests|scan_flow_tests|gtk_dialogs_tests|gtk_breakdown_tests'
+cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
+  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
+timed cmake --build build-tsan -j"$jobs" --target halcyonix-scanner ${thread_tests//|/ }
+TSAN_OPTIONS=halt_on_error=1 \
+  timed ctest --test-dir build-tsan --output-on-failure -L "^($thread_tests)\$" -j"$jobs"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
+  timed ctest --test-dir build-tsan --output-on-failure -L e2e -j"$e2e_jobs" \
+  -R '^e2e\.(test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint)(\.|$)'
+section "the macOS dialog backend (osascript) and its app bundle, built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
-# end-to-end tests wait for it (they read the delay from the build).
+# end-to-end tests wait for it (they read the delay from the build). Its
+# unit tests ran above; here only the program and the bundle are built, for
+# what needs them: the end-to-end module and the bundle's checks.
 cmake -S . -B build-osascript -DSCANNER_WERROR=ON -DSCANNER_DIALOGS=osascript \
-  -DSCANNER_SILENCE_HINT_SECONDS=3
-timed cmake --build build-osascript -j"$jobs"
-timed ctest --test-dir build-osascript --output-on-failure -L e2e
-section "the macOS app bundle, laid out here around that build, and its checks"
-timed cmake --build build-osascript -j"$jobs" --target macos_bundle
-timed ctest --test-dir build-osascript --output-on-failure -L bundle
+  -DCMAKE_BUILD_TYPE=Debug -DSCANNER_SILENCE_HINT_SECONDS=3
+timed cmake --build build-osascript -j"$jobs" --target halcyonix-scanner macos_bundle
+timed ctest --test-dir build-osascript --output-on-failure -L 'e2e|bundle' -j"$jobs"
 
 section "the release, twice: from two clones, with other umasks and time zones, the same bytes"
 # Each clone holds the last commit, which is what a release is built from;
@@ -152,8 +178,17 @@ cp "$keys/ca.pem" "$dist"/halcyonix-scanner-*-win64.exe "$signed_installer"/
 lintian --fail-on error,warning "$dist"/halcyonix-scanner_*.deb
 rpmlint --strict -c data/rpm/rpmlint.toml "$dist"/halcyonix-scanner-*.rpm
 rpm --force-debian --root "$releases/rpm-root" --nodeps --install "$dist"/halcyonix-scanner-*.rpm
-SCANNER_BIN="$releases/rpm-root/usr/bin/halcyonix-scanner" PYTHONWARNINGS=ignore::DeprecationWarning \
-  tests/e2e/run.sh test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance
+# The shipped program end to end: the main path, and the module that runs it
+# short of descriptors, threads, stack and address space, which the
+# sanitizers' shadow memory cannot take part in. Then the benchmark, once, as
+# a smoke test (its figures are not judged here).
+shipped=$releases/rpm-root/usr/bin/halcyonix-scanner
+for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_return_visits_the_instance \
+              test_abnormal_ends; do
+  SCANNER_BIN=$shipped SCANNER_SILENCE_HINT_SECONDS=20 PYTHONWARNINGS=ignore::DeprecationWarning \
+    timed tests/e2e/run.sh "$module"
+done
+SCANNER_BIN=$shipped bash scripts/bench.sh --runs 1
 
 section "the Debian package of the release: check it, and run the installed program end to end"
 deb=$(ls "$dist"/halcyonix-scanner_*.deb)
@@ -228,33 +263,5 @@ cp tests/fuzz/corpus/* "$corpus"/
 build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
 
-section "the benchmark, once, as a smoke test (its figures are not judged here)"
-bash scripts/bench.sh --runs 1
 
-section "unit tests and the program end to end under ThreadSanitizer"
-# The end-to-end modules that walk every way a run ends (cancel, answers,
-# errors, a lost display, a window manager's focus rules), and the silence
-# hint's thread beside the scan. The desktop
-# libraries are not instrumented: tests/tsan.supp keeps their inner workings
-# out of the reports, never the program's own code.
-cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
-  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-timed cmake --build build-tsan -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -L unit -j"$jobs"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -L e2e \
-  -R 'test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint'
-
-section "unit and end-to-end tests under AddressSanitizer and UBSan"
-# End to end, the modules that feed the program outside input (datagrams,
-# names of every length and script, broken networks) or end it while boxes
-# and their guards are live; the window managers' and display servers'
-# variants run the same code again.
-cmake -S . -B build-asan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug \
-  -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-timed cmake --build build-asan -j"$jobs"
-export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-timed ctest --test-dir build-asan --output-on-failure -L unit -j"$jobs"
-timed ctest --test-dir build-asan --output-on-failure -L e2e \
-  -R 'e2e\.(test_scan_flow|test_failures|test_network|test_display_loss|test_accessible_names|test_subnet|test_question_fit|test_yes_guard)$'
 section ""
