@@ -206,6 +206,23 @@ TEST(ListenerReads, PassFailedInterruptedAndEmptyReadsSilentlyPausingOnlyAfterFa
   }
 }
 
+TEST(ListenerReads, GoOnAtOnceAfterInterruptedReadsAndEmptyDatagrams) {
+  // Fifty of each: a pause of even a few milliseconds after either would add
+  // up to far more than the bound, which a loaded machine stays well within.
+  std::vector<ScriptedRead> script;
+  for (int i = 0; i < 50; ++i) {
+    script.push_back({failedRead(true), ""});
+    script.push_back(datagram("", kLoopback));
+  }
+  script.push_back(datagram("LN=late", kLoopback));
+  ScriptedListener listener(std::move(script));
+  const syncMessage found = listener.handover->take();
+  listener.thread.join();
+  EXPECT_EQ(found.licenseName, "late");
+  ASSERT_EQ(listener.readTimes.size(), 101u);
+  EXPECT_LT(listener.readTimes.back() - listener.readTimes.front(), 250ms);
+}
+
 TEST(ListenerReads, ReportASenderThatIsNoIpv4AddressAndEndWhenTheSocketCloses) {
   ScriptedListener listener({datagram("LN=odd", Failure{"[::1]:38733"}),
                              datagram("LN=nowhere", Ipv4Address{{0, 0, 0, 0}})});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.what; }
 std::vector<ShortCase> sharedCases() {
   const auto table = test_support::parseJson(kShortenedToFitCases);
   std::vector<ShortCase> cases;
-  if (!table) return cases;  // none: the count's test fails
+  if (!table) return cases;  // none: the test of the table's kinds fails
   for (const auto& c : (*table)["cases"].items()) {
     cases.push_back({c["what"].text(), c["from"].text(), c["shown"].text(),
                      static_cast<std::size_t>(c["budget"].number()),
@@ -100,8 +101,23 @@ TEST_P(ShortenedToFit, KeepsTheLongestFittingBeginningWholeAndMarked) {
 
 INSTANTIATE_TEST_SUITE_P(SharedTable, ShortenedToFit, testing::ValuesIn(sharedCases()));
 
-TEST(ShortenedToFit, TheSharedTableHoldsEveryKindOfCase) {
-  EXPECT_GE(sharedCases().size(), 20u);
+TEST(ShortenedToFit, TheSharedTableParsesAndHoldsEveryKindOfCase) {
+  ASSERT_TRUE(test_support::parseJson(kShortenedToFitCases)) << "the shared table does not parse";
+  std::set<std::string> names;
+  for (const ShortCase& c : sharedCases()) names.insert(c.what);
+  for (const char* kind : {"a name that fits is shown whole",
+                           "a name one character over is cut, the ellipsis after it",
+                           "wide characters: cut between two",
+                           "when nothing else fits the ellipsis alone is shown",
+                           "combining marks stay on their letter",
+                           "a joined emoji sequence is never cut inside",
+                           "flags are cut between their pairs",
+                           "a Hangul syllable of letters is kept whole",
+                           "a right-to-left name: its isolate is closed before the ellipsis",
+                           "nested isolates are closed innermost first",
+                           "the whole name is never shown as a shortened one"}) {
+    EXPECT_TRUE(names.contains(kind)) << "no case of: " << kind;
+  }
 }
 
 const std::string E = "\u2026";  // the ellipsis, 3 bytes
