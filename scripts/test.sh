@@ -69,12 +69,14 @@ section "the program and its threads' unit tests under ThreadSanitizer, and end 
 # lost display, a window manager's focus rules) and the silence hint's thread
 # beside the scan. The desktop libraries are not instrumented: tests/tsan.supp
 # keeps their inner workings out of the reports, never the program's own code.
-thread_tests='discovery_tests|system_tests|scan_flow_tests|gtk_dialogs_tests|gtk_breakdown_tests'
+thread_tests='discovery_tests system_tests scan_flow_tests gtk_dialogs_tests gtk_breakdown_tests'
 cmake -S . -B build-tsan -DSCANNER_WERROR=ON -DSCANNER_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug \
   -DSCANNER_SILENCE_HINT_SECONDS=4 -DSCANNER_GLIB_WARNINGS=ON
-timed cmake --build build-tsan -j"$jobs" --target halcyonix-scanner ${thread_tests//|/ }
+# shellcheck disable=SC2086 # the programs, one word each
+timed cmake --build build-tsan -j"$jobs" --target halcyonix-scanner $thread_tests
 TSAN_OPTIONS=halt_on_error=1 \
-  timed ctest --test-dir build-tsan --output-on-failure -L "^($thread_tests)\$" -j"$jobs"
+  timed ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R '^((discovery_tests|system_tests|scan_flow_tests|gtk_dialogs_tests)\.|gtk_breakdown$)'
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   timed ctest --test-dir build-tsan --output-on-failure -L e2e -j"$e2e_jobs" \
   -R '^e2e\.(test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint)(\.|$)'
@@ -228,7 +230,11 @@ for module in test_scan_flow.ScanFlow.test_broadcast_leads_to_the_question_and_r
 done
 rm -rf "$releases"
 
-section "the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests"
+section "the fuzzer of the broadcast parser and the question text, built"
+CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
+timed cmake --build build-fuzz -j"$jobs"
+
+section "the Windows program under Wine: cross-build, installer and zip, unit and end-to-end tests; the fuzzer beside them"
 # The hint after 3 s, as in the osascript build.
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
   -DSCANNER_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DSCANNER_SILENCE_HINT_SECONDS=3
@@ -247,21 +253,27 @@ fi
 "${in_own_network[@]}" bash -c 'build-windows/wine.sh wineboot && \
   ctest --test-dir build-windows --output-on-failure -L unit -j"$1"; status=$?; \
   WINEPREFIX=$PWD/build-windows/wineprefix wineserver --kill; exit $status' - "$jobs"
-# The installer test also installs the signed release's installer and checks
-# the signatures on the program and the uninstaller it installs.
-SCANNER_SIGNED_INSTALLER=$(ls "$signed_installer"/halcyonix-scanner-*-win64.exe) \
-  SCANNER_SIGNING_CA=$signed_installer/ca.pem \
-  ctest --test-dir build-windows --output-on-failure -L e2e
-rm -rf "$signed_installer"
-
-section "fuzzing the broadcast parser and the question text for ${fuzz_seconds}s"
-CXX=clang++ cmake -S . -B build-fuzz -DSCANNER_FUZZ=ON -DSCANNER_WERROR=ON
-timed cmake --build build-fuzz -j"$jobs"
+# The end-to-end modules one at a time (Wine keeps a core busy), beside the
+# fuzzer, which takes the other for ${fuzz_seconds} s. The installer test also
+# installs the signed release's installer and checks the signatures on the
+# program and the uninstaller it installs.
 corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
 cp tests/fuzz/corpus/* "$corpus"/
 build-fuzz/tests/fuzz/question_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-  -artifact_prefix=build-fuzz/ "$corpus" 2>&1 | tail -n 12
-
+  -artifact_prefix=build-fuzz/ "$corpus" >build-fuzz/fuzzing.log 2>&1 &
+fuzzer=$!
+SCANNER_SIGNED_INSTALLER=$(ls "$signed_installer"/halcyonix-scanner-*-win64.exe) \
+  SCANNER_SIGNING_CA=$signed_installer/ca.pem \
+  timed ctest --test-dir build-windows --output-on-failure -L e2e
+rm -rf "$signed_installer"
+echo "the fuzzer, for ${fuzz_seconds} s:"
+fuzzed=0
+wait "$fuzzer" || fuzzed=$?
+tail -n 12 build-fuzz/fuzzing.log
+rm -rf "$corpus"
+if [ "$fuzzed" != 0 ]; then
+  echo "the fuzzer found a fault (status $fuzzed): see build-fuzz/" >&2
+  exit 1
+fi
 
 section ""
