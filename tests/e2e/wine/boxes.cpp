@@ -3,6 +3,9 @@
 // the way a user would. A console program, run next to the scanner.
 //
 //   boxes list                    every visible dialog (class #32770) titled TITLE
+//   boxes serve                   answers each line "list" on its input as list
+//                                 does, each answer ended by a line "."; one
+//                                 Wine start for a module's many looks
 //   boxes click HWND TEXT         presses the button labelled TEXT
 //   boxes key HWND KEY            brings HWND to the front and types KEY: return,
 //                                 escape, tab, space, up, down, left, right, a
@@ -207,6 +210,16 @@ int list() {
     out += "]}";
   }
   write(out + "\n]\n");
+  return 0;
+}
+
+int serve() {
+  char line[16];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    if (std::string(line) != "list\n") return 2;
+    list();
+    write(".\n");
+  }
   return 0;
 }
 
@@ -434,6 +447,7 @@ int wmain(int argc, wchar_t** argv) {
   ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"list") return list();
+  if (command == L"serve") return serve();
   if (command == L"click" && argc == 4) return click(parseWindow(argv[2]), argv[3]);
   if (command == L"key" && argc == 4) return key(parseWindow(argv[2]), argv[3]);
   if (command == L"front" && argc == 3) return front(_wtoi(argv[2]));
@@ -445,7 +459,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"close" && argc == 3) {
     return ::PostMessageW(parseWindow(argv[2]), WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: boxes list | click HWND TEXT | key HWND KEY | latereturn TEXT MS | close HWND | front SECONDS | race TEXT"
+  std::fprintf(stderr, "usage: boxes list | serve | click HWND TEXT | key HWND KEY | latereturn TEXT MS | close HWND | front SECONDS | race TEXT"
                " | typein TEXT KEYS GAP | holdin TEXT MS | mouse HWND TEXT\n");
   return 2;
 }

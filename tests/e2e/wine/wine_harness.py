@@ -148,17 +148,53 @@ def captured(*args):
         return status, out.read(), err.read()
 
 
+class Lister:
+    """One boxes.exe serving the module's looks at the screen: the tests look
+    every 50 ms while they wait, and a Wine start per look would cost more
+    CPU than the program under test."""
+
+    def __init__(self):
+        self.process = None
+
+    def look(self):
+        """The listing as JSON text, or None when the helper has gone."""
+        if self.process is None or self.process.poll() is not None:
+            self.process = subprocess.Popen([WINE, BOXES, 'serve'], stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            self.process.stdin.write(b'list\n')
+            self.process.stdin.flush()
+            lines = []
+            while True:
+                line = self.process.stdout.readline()
+                if not line:
+                    return None
+                if line.rstrip(b'\r\n') == b'.':
+                    return b''.join(lines).decode('utf-8')
+                lines.append(line)
+        except BrokenPipeError:
+            return None
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+_lister = Lister()
+atexit.register(_lister.stop)  # before the wineserver's end, registered earlier
+
+
 def boxes():
     """Every box of a scanner now on screen."""
     # Wine now and then fails to start the helper while other Wine processes
     # come and go; such a start is tried again, a listing is never guessed.
     for attempt in range(3):
-        status, output, errors = captured(BOXES, 'list')
-        if status == 0:
-            return [Box(w) for w in json.loads(output.decode('utf-8'))]
+        listing = _lister.look()
+        if listing is not None:
+            return [Box(w) for w in json.loads(listing)]
         time.sleep(0.2)
-    raise RuntimeError('boxes.exe list failed with status %d: %s'
-                       % (status, errors.decode('utf-8', 'replace')))
+    raise RuntimeError('boxes.exe serve ended three times running')
 
 
 class Scanner:
