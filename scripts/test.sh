@@ -28,7 +28,7 @@ section() {
 timed() {
   local started=$SECONDS
   "$@"
-  echo "   ($1 $2 $3 ...: $((SECONDS - started)) s)"
+  echo "   (${*:1:3} ...: $((SECONDS - started)) s)"
 }
 
 section "what the build and tests need, installed where missing"
