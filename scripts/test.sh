@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: installs what is missing, builds warning-free
-# and runs every test; then the unit tests and the program end to end under
-# ThreadSanitizer, the unit and end-to-end tests against an AddressSanitizer
-# and UBSan build, and the fuzzer for a bounded time. The end-to-end tests
-# include a window manager (mutter) and display servers they end on purpose.
+# Runs the whole test suite: installs what is missing, then builds
+# warning-free and runs each test once, in the build that learns the most
+# from it: the unit tests and the program end to end under AddressSanitizer
+# and UBSan, and under ThreadSanitizer; the macOS backend against a stand-in;
+# the release twice, and the shipped program end to end; the Windows program
+# under Wine; the fuzzer for a bounded time. The end-to-end tests include a
+# window manager (mutter) and display servers they end on purpose. Each
+# section and build step says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -80,6 +83,7 @@ TSAN_OPTIONS=halt_on_error=1 \
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" \
   timed ctest --test-dir build-tsan --output-on-failure -L e2e -j"$e2e_jobs" \
   -R '^e2e\.(test_scan_flow|test_failures|test_process|test_wayland|test_display_loss|test_window_manager|test_silence_hint)(\.|$)'
+
 section "the macOS dialog backend (osascript) and its app bundle, built here and run against a stand-in"
 # The progress box's hint after 3 s of silence instead of 20: the
 # end-to-end tests wait for it (they read the delay from the build). Its

@@ -54,16 +54,16 @@ set_tests_properties(check_windows_program PROPERTIES LABELS unit TIMEOUT 60)
 set(SCANNER_INSTALLER
     ${CMAKE_BINARY_DIR}/${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}.exe)
 
-# Each starts a wineserver of its own in its own network namespace, on a copy
-# of the build's Wine prefix, which the unit tests make (run them first); where
-# there are no namespaces, they take turns in the build's prefix.
+# They all use the build's one Wine prefix and start its wineserver in their
+# own network namespace, so they run one at a time, and not together with the
+# unit tests.
 function(add_wine_e2e_test module)
   add_test(NAME e2e.windows.${module}
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/wine/run.sh ${module})
   set_tests_properties(e2e.windows.${module} PROPERTIES
     LABELS e2e
     ENVIRONMENT "SCANNER_EXE=$<TARGET_FILE:halcyonix-scanner>;BOXES_EXE=$<TARGET_FILE:e2e_boxes>;SCANNER_WINE=${SCANNER_WINE_SH};SCANNER_INSTALLER=${SCANNER_INSTALLER};NETSH_STANDIN=$<TARGET_FILE:e2e_netsh_standin>;EXIT_STATUS=$<TARGET_FILE:e2e_exit_status>;PLANTED_DLLS=$<TARGET_FILE:e2e_planted_uxtheme>,$<TARGET_FILE:e2e_planted_iphlpapi>;SCANNER_SILENCE_HINT_SECONDS=${SCANNER_SILENCE_HINT_SECONDS}"
-    RESOURCE_LOCK "${SCANNER_E2E_LOCK}"
+    RESOURCE_LOCK sync_port
     SKIP_RETURN_CODE 77
     TIMEOUT 600)
 endfunction()

@@ -4,30 +4,14 @@
 # (root), all of it runs in a network namespace of its own, so that the sync
 # port it binds is nobody else's, with loopback and a veth pair up (hxnet0
 # with an address, its peer with none; both ends stay in the namespace), so
-# that the program counts as connected and shows no "not connected" line; and
-# in a copy of the build's Wine prefix of its own, so that its wineserver runs
-# beside other modules'. Usage: run.sh MODULE (e.g. test_windows_scan_flow).
+# that the program counts as connected and shows no "not connected" line.
+# Usage: run.sh MODULE (e.g. test_windows_scan_flow).
 set -euo pipefail
 cd "$(dirname "$0")"
-if ! unshare --net true 2>/dev/null; then
-  exec /usr/bin/python3 -m unittest -v "$1"
+if unshare --net true 2>/dev/null; then
+  exec unshare --net -- bash -c 'ip link set lo up && ip link add hxnet0 type veth peer name hxnet0p &&
+    ip addr add 10.213.0.1/24 broadcast 10.213.0.255 dev hxnet0 &&
+    ip link set hxnet0 up && ip link set hxnet0p up &&
+    E2E_OWN_NETWORK=1 exec /usr/bin/python3 -m unittest -v "$0"' "$1"
 fi
-base=${WINEPREFIX:-$(dirname "$SCANNER_WINE")/wineprefix}
-own=$(mktemp -d)
-trap 'rm -rf "$own"' EXIT
-(
-  # The build's prefix is made once, by whichever module comes first, and
-  # its wineserver ended before anyone copies it.
-  flock 9
-  if [ ! -e "$base/.scanner-prefix" ]; then
-    WINEPREFIX=$base "$SCANNER_WINE" wineboot >/dev/null 2>&1
-    WINEPREFIX=$base wineserver --kill || true
-    WINEPREFIX=$base wineserver --wait || true
-  fi
-) 9>"$base.copy-lock"
-cp -a "$base" "$own/prefix"
-WINEPREFIX=$own/prefix unshare --net -- bash -c 'ip link set lo up &&
-  ip link add hxnet0 type veth peer name hxnet0p &&
-  ip addr add 10.213.0.1/24 broadcast 10.213.0.255 dev hxnet0 &&
-  ip link set hxnet0 up && ip link set hxnet0p up &&
-  E2E_OWN_NETWORK=1 exec /usr/bin/python3 -m unittest -v "$0"' "$1"
+exec /usr/bin/python3 -m unittest -v "$1"

@@ -202,6 +202,9 @@ class Scanner:
     Wine hands an http URL to winebrowser, which runs xdg-open from PATH."""
 
     def __init__(self, env=None, display=True, program=SCANNER):
+        # A Wine program reads settings such as the text size when it starts:
+        # the lister starts again with each scanner, to see what the scanner sees.
+        _lister.stop()
         self.dir = tempfile.mkdtemp(prefix='scanner-wine-e2e-')
         self.program = program
         self.bin = os.path.join(self.dir, 'bin')
