@@ -103,12 +103,19 @@ class SilenceHint(ScannerTest):
 
     def assert_in_place(self, box, placed):
         """The box's size and Cancel's place are still `placed`."""
-        [cancel] = [b for b in box.buttons if b.name == 'Cancel']
-        self.assertEqual((box.extents()[2:], box.extents(cancel)), placed)
+        self.assertEqual(self.place_of(box), placed)
 
     def place_of(self, box):
-        [cancel] = [b for b in box.buttons if b.name == 'Cancel']
-        return box.extents()[2:], box.extents(cancel)
+        """The box's size and Cancel's place. The hint's Copy button may go
+        away while the buttons are read (a new hint is shown afresh): such a
+        read is made again."""
+        def read():
+            try:
+                [cancel] = [b for b in box.buttons if b.name == 'Cancel']
+                return box.extents()[2:], box.extents(cancel)
+            except Exception:
+                return None  # a widget that went away meanwhile
+        return wait_until(read, what="the box's size and Cancel's place")
 
     def private_firewalld(self, state):
         """A bus of its own with a firewalld stand-in on it; returns the bus's
