@@ -250,8 +250,14 @@ class AbnormalEnds(ScannerTest):
         for pid in helpers:
             self.addCleanup(lambda pid=pid: process_running(pid) and os.kill(pid, signal.SIGKILL))
         requests = (1 << (signal.SIGHUP - 1)) | (1 << (signal.SIGINT - 1)) | (1 << (signal.SIGTERM - 1))
-        self.assertEqual({pid: name for pid, (name, blocked) in helpers.items() if blocked & requests},
-                         {}, 'started with end requests blocked: %r' % helpers)
+
+        def blocking():
+            return {pid: name for pid, (name, blocked) in started_under_it().items()
+                    if pid in helpers and blocked & requests}
+        # A helper was seen with every signal blocked for a moment as it
+        # started; a mask inherited from the scanner would stay.
+        wait_until(lambda: not blocking(), what='every helper to take end requests',
+                   describe=lambda: 'still blocked: %r of %r' % (blocking(), helpers))
         scanner.process.send_signal(signal.SIGTERM)
         self.assertEqual(scanner.wait_exit(), 0)
 
